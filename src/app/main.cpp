@@ -4,9 +4,19 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
 
 int main(int argc, char* argv[]) {
+    // Fractional desktop scales (125 %, 150 %) are used as they are, not rounded to whole steps.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
+    Q_INIT_RESOURCE(resources);
+    // The menu entry's icon names the program to the desktop; the window shows the same one.
+    QGuiApplication::setDesktopFileName("konfigurator");
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QString(":/resources/icons/konfigurator-%1.png").arg(size), QSize(size, size));
+    QApplication::setWindowIcon(icon);
     // Message boxes carry the program's name; a display name would also be appended to the
     // window's own caption, which must read exactly as it does.
     QApplication::setApplicationName("Конфигуратор");

@@ -53,6 +53,8 @@ void TMain::buildMenu() {
     for (const char* model : {"Korvanta10", "Korvanta10C", "Korvanta10C-X", "Korvanta10C-X-H"})
         BaseDevice->addAction(model);
     N6 = item(N1, "N6", "Поддержка");
+    connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+    connect(N6, &QAction::triggered, this, [this] { N6Click(); });
 }
 
 void TMain::buildStatusBar() {

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
 #include "platform/log_list_box.h"
+#include "platform/program_dir.h"
 #include "platform/tmymaskedit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QTime>
 
@@ -89,8 +91,14 @@ void TMain::wireProtocol() {
 }
 
 void TMain::FormCreate() {
-    State.ProgramDir = options_.programDir.isEmpty() ? QCoreApplication::applicationDirPath() + "/"
-                                                     : options_.programDir;
+    State.ProgramDir = options_.programDir;
+    if (State.ProgramDir.isEmpty()) {
+        // An installed program keeps its files in the per-user data folder, made on first start.
+        const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        State.ProgramDir = ResolveProgramDir(executableDir(), dataDir);
+        if (!PrepareProgramDir(State.ProgramDir, InstalledDataDir(executableDir())))
+            dialogs.showError("Не удалось создать папку " + QDir::toNativeSeparators(State.ProgramDir));
+    }
     if (!State.ProgramDir.endsWith('/'))
         State.ProgramDir += '/';
     ApplicationHelpFile = State.ProgramDir + "helpme.chm";

@@ -29,10 +29,13 @@ class TLogListBox;
 class TMyMaskEdit;
 class TRequestFields;
 class TTimer;
+class THelpViewer;
 
 struct TMainOptions {
     // The program's directory with a trailing separator; empty means the executable's.
     QString programDir;
+    // Where the executable lies; empty means its real folder. Tests stand in an installed layout.
+    QString executableDir;
     bool showSplash = true;
     // Run with the port dialog while it is up (tests answer it here); nothing runs it modally then.
     std::function<void(QDialog&)> onPortDialog;
@@ -100,6 +103,8 @@ public:
     QAction* N3;
     QMenu* BaseDevice;
     QAction* N6;
+    // Our own help window, made on the first "Справка" without "helpme.chm"; it outlives the call.
+    THelpViewer* HelpViewer = nullptr;
 
     void FormCreate();
     void FormShow();
@@ -113,6 +118,8 @@ public:
     void TimerStatusTimer();
     void MMO_PortClick();
     void ApplyPortSettings();
+    void N3Click();
+    void N6Click();
 
     bool FieldsInitialised() const { return activated_; }
     TMainOptions& Options() { return options_; }
@@ -129,6 +136,7 @@ private:
     void buildMenu();
     void buildStatusBar();
     void wireProtocol();
+    QString executableDir() const;
 
     TMainOptions options_;
     bool shown_ = false;

@@ -80,6 +80,10 @@ QColor TEdit::Color() const {
 void TEdit::SetColor(const QColor& color) {
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
+    // On a dark desktop palette the text is light: keep it legible on a light background.
+    const QColor text = QGuiApplication::palette().color(QPalette::Text);
+    const bool contrasts = qAbs(color.lightness() - text.lightness()) >= 96;
+    p.setColor(QPalette::Text, contrasts ? text : (color.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white)));
     setPalette(p);
 }
 

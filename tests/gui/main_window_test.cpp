@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
@@ -194,6 +195,50 @@ private slots:
         clock.start();
         waiting.exec();
         QVERIFY(clock.elapsed() >= 1990);
+    }
+
+    void splashClosesOnAClickBesideThePictureOnly() {
+        Tlogo logo;
+        logo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&logo));
+        QTest::mouseClick(logo.Image1, Qt::LeftButton, {}, QPoint(400, 100));
+        QVERIFY(logo.isVisible());
+        // The window is 966 x 220, the picture 961 x 217: the strip at the right is the surface.
+        QTest::mouseClick(&logo, Qt::LeftButton, {}, QPoint(964, 100));
+        QVERIFY(!logo.isVisible());
+        QCOMPARE(logo.result(), int(QDialog::Accepted));
+    }
+
+    void splashIsAFramelessSeeThroughWindowWithTheLogo() {
+        Tlogo logo;
+        QVERIFY(logo.windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(logo.testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(logo.Image1->geometry(), QRect(0, 0, 961, 217));
+        QCOMPARE(logo.Image1->pixmap().size(), QSize(956, 221));
+        QCOMPARE(logo.Image1->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    void picturesLoadAtTheirSizesThroughThePngAndJpegReaders() {
+        QImageReader png(":/resources/logo.png");
+        QCOMPARE(png.format(), QByteArray("png"));
+        const QImage logo = png.read();
+        QCOMPARE(logo.size(), QSize(956, 221));
+        QVERIFY(logo.hasAlphaChannel());
+        // See-through around the lettering, opaque on the mark, and no pure white anywhere: white
+        // is the splash window's see-through colour.
+        QCOMPARE(qAlpha(logo.pixel(2, 2)), 0);
+        QCOMPARE(qAlpha(logo.pixel(110, 110)), 255);
+        bool white = false;
+        for (int y = 0; y < logo.height() && !white; ++y)
+            for (int x = 0; x < logo.width() && !white; ++x)
+                white = logo.pixel(x, y) == qRgba(255, 255, 255, 255);
+        QVERIFY(!white);
+
+        QImageReader jpeg(":/resources/support.jpg");
+        QCOMPARE(jpeg.format(), QByteArray("jpeg"));
+        const QImage wide = jpeg.read();
+        QCOMPARE(wide.size(), QSize(1563, 313));
+        QVERIFY(!wide.hasAlphaChannel());
     }
 
     void placedAtTheTopCentre() {

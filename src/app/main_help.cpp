@@ -1,0 +1,46 @@
+// The help command and the support window of the main window.
+#include "app/tformsupport.h"
+#include "app/tmain.h"
+#include "platform/dialogs.h"
+#include "platform/help_viewer.h"
+#include "platform/shell_open.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+QString TMain::executableDir() const {
+    return options_.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options_.executableDir;
+}
+
+void TMain::N3Click() {
+    // "helpme.chm" of the current folder (HelpFile names it relative to it), then the program's:
+    // when there is one, the desktop's viewer for it shows it.
+    for (const QString& chm : {QDir::current().filePath("helpme.chm"), ApplicationHelpFile}) {
+        if (QFileInfo(chm).isFile()) {
+            ShellOpen(QUrl::fromLocalFile(QFileInfo(chm).absoluteFilePath()));
+            return;
+        }
+    }
+    if (!HelpViewer) {
+        const QString documentation = THelpViewer::FindDocumentation(executableDir());
+        if (documentation.isEmpty()) {
+            dialogs.showMessage("Справка не найдена.");
+            return;
+        }
+        auto* viewer = new THelpViewer(documentation, this);
+        if (!viewer->Ok()) {
+            delete viewer;
+            dialogs.showMessage("Справка не найдена.");
+            return;
+        }
+        HelpViewer = viewer;
+    }
+    HelpViewer->ShowContents();
+}
+
+void TMain::N6Click() {
+    TFormsupport Formsupport(this);
+    Formsupport.exec();
+}

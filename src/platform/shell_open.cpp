@@ -1,0 +1,6 @@
+#include "platform/shell_open.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+void ShellOpen(const QUrl& target) { QDesktopServices::openUrl(target); }

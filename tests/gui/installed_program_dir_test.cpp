@@ -1,0 +1,55 @@
+// An installed program keeps "settings.ini" and its lists in the per-user folder, never beside
+// its executable.
+#include "main_rig.h"
+
+#include "link/shared_state.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+
+class InstalledProgramDirTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void firstStartWritesTheSettingsIntoThePerUserFolder() {
+        const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(userDir).removeRecursively();
+        QTemporaryDir prefix;
+        QDir(prefix.path()).mkpath("bin");
+        QDir(prefix.path()).mkpath("share/konfigurator");
+        WriteFile(prefix.filePath("share/konfigurator/tip_device.txt"), ";перечень модификаций аппаратного исполнения\r\n", true);
+
+        ScriptedDialogs dialogs;
+        SimBus bus;
+        TMainOptions options;
+        options.executableDir = prefix.filePath("bin");
+        options.showSplash = false;
+        bool dialogShown = false;
+        options.onPortDialog = [&](QDialog& dialog) {
+            dialogShown = true;
+            QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+        };
+        {
+            TMain main(dialogs, std::make_unique<SimTransport>(bus), options);
+            QCOMPARE(main.State.ProgramDir, userDir + "/");
+            QCOMPARE(main.ApplicationHelpFile, userDir + "/helpme.chm");
+        }
+        QVERIFY(dialogShown);
+        QVERIFY(QFile::exists(userDir + "/settings.ini"));
+        QVERIFY(QFile::exists(userDir + "/tip_device.txt"));
+        QVERIFY(QDir(prefix.filePath("bin")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+        // The next start finds its settings there: no port dialog.
+        dialogShown = false;
+        TMain again(dialogs, std::make_unique<SimTransport>(bus), options);
+        QVERIFY(!dialogShown);
+        QDir(userDir).removeRecursively();
+    }
+};
+
+QTEST_MAIN(InstalledProgramDirTest)
+#include "installed_program_dir_test.moc"
