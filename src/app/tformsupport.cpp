@@ -13,7 +13,7 @@
 
 const QString TFormsupport::SiteCaption = "www.korvanta.example";
 const QString TFormsupport::SiteHint = "https://www.korvanta.example/support/";
-const QString TFormsupport::MailCaption = "support@korvanta.example ";
+const QString TFormsupport::MailCaption = "help@korvanta.example ";
 const QString TFormsupport::Phone = "8-800-000-00-00";
 
 namespace {

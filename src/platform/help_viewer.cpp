@@ -22,8 +22,10 @@ public:
     }
 
     QVariant loadResource(int type, const QUrl& name) override {
-        if (name.scheme() == "qthelp")
-            return engine_->fileData(name);
+        // Pictures and the style sheet are named relative to their page.
+        const QUrl url = name.isRelative() ? source().resolved(name) : name;
+        if (url.scheme() == "qthelp")
+            return engine_->fileData(url);
         return QTextBrowser::loadResource(type, name);
     }
 

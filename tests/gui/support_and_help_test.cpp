@@ -93,10 +93,12 @@ private slots:
                     QCOMPARE(link->font().pixelSize(), 11);
                     QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
                     QCOMPARE(link->foregroundRole(), QPalette::Link);
+                    // The address stays readable beside "Ok".
+                    QVERIFY(!link->geometry().intersects(form.btn1->geometry()));
                 }
                 QCOMPARE(form.lbl1->text(), QString("www.korvanta.example"));
                 QCOMPARE(form.lbl1->toolTip(), QString("https://www.korvanta.example/support/"));
-                QCOMPARE(form.lbl2->text(), QString("support@korvanta.example "));
+                QCOMPARE(form.lbl2->text(), QString("help@korvanta.example "));
                 QCOMPARE(form.lbl2->toolTip(), form.lbl2->text());
             });
         }
@@ -110,7 +112,7 @@ private slots:
             QVERIFY(form.isVisible());
         });
         QCOMPARE(desktop.opened, (QList<QUrl>{QUrl("https://www.korvanta.example/support/"),
-                                              QUrl("mailto:support@korvanta.example")}));
+                                              QUrl("mailto:help@korvanta.example")}));
     }
 
     void helpMenuAndF1ShowOurHelpAtItsContents() {
@@ -129,6 +131,12 @@ private slots:
         QHelpContentModel* contents = viewer->Engine()->contentModel();
         QTRY_COMPARE(contents->rowCount(), 1);
         QCOMPARE(contents->rowCount(contents->index(0, 0)), 12);
+
+        // A page with a picture of the window shows it.
+        viewer->Browser()->setSource(QUrl(viewer->ContentsUrl().toString().replace("index", "start")));
+        const QVariant picture = viewer->Browser()->document()->resource(
+            QTextDocument::ImageResource, QUrl("images/main-window.png"));
+        QVERIFY(picture.isValid());
 
         // Another page, then F1 from a field: the same window, back at its contents.
         viewer->Browser()->setSource(QUrl(viewer->ContentsUrl().toString().replace("index", "port")));
