@@ -9,19 +9,33 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
+#include <unistd.h>
 
 class InstalledProgramDirTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
+    void firstStartWritesTheSettingsIntoThePerUserFolder_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::newRow("installed under a prefix") << true;
+        QTest::newRow("folder that cannot be written") << false;
+    }
+
     void firstStartWritesTheSettingsIntoThePerUserFolder() {
+        QFETCH(bool, installed);
         const QString userDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QDir(userDir).removeRecursively();
         QTemporaryDir prefix;
         QDir(prefix.path()).mkpath("bin");
-        QDir(prefix.path()).mkpath("share/konfigurator");
-        WriteFile(prefix.filePath("share/konfigurator/tip_device.txt"), ";перечень модификаций аппаратного исполнения\r\n", true);
+        if (installed) {
+            QDir(prefix.path()).mkpath("share/konfigurator");
+            WriteFile(prefix.filePath("share/konfigurator/tip_device.txt"), ";перечень модификаций аппаратного исполнения\r\n", true);
+        } else {
+            if (geteuid() == 0)
+                QSKIP("root may write into any folder");
+            QFile::setPermissions(prefix.filePath("bin"), QFile::ReadOwner | QFile::ExeOwner);
+        }
 
         ScriptedDialogs dialogs;
         SimBus bus;
@@ -40,7 +54,7 @@ private slots:
         }
         QVERIFY(dialogShown);
         QVERIFY(QFile::exists(userDir + "/settings.ini"));
-        QVERIFY(QFile::exists(userDir + "/tip_device.txt"));
+        QCOMPARE(QFile::exists(userDir + "/tip_device.txt"), installed);
         QVERIFY(QDir(prefix.filePath("bin")).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 
         // The next start finds its settings there: no port dialog.
@@ -48,6 +62,7 @@ private slots:
         TMain again(dialogs, std::make_unique<SimTransport>(bus), options);
         QVERIFY(!dialogShown);
         QDir(userDir).removeRecursively();
+        QFile::setPermissions(prefix.filePath("bin"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 };
 

@@ -183,6 +183,16 @@ private slots:
         QVERIFY(!helpViewer(*rig.main));
     }
 
+    void missingHelpSaysSo() {
+        QTemporaryDir current, bare;
+        QDir::setCurrent(current.path());
+        MainRig rig;
+        rig.main->Options().executableDir = bare.path();
+        rig.main->N3->trigger();
+        QCOMPARE(rig.dialogs.messages(), QStringList{"Справка не найдена."});
+        QVERIFY(!helpViewer(*rig.main));
+    }
+
     void errorColourKeepsTheTextDarkOnADarkPalette() {
         const QPalette light = QGuiApplication::palette();
         QPalette dark = light;
