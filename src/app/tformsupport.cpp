@@ -34,7 +34,8 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, int left, 
     return l;
 }
 
-QLabel* link(QWidget* parent, const char* name, const QString& caption, const QString& hint, int left, int top) {
+QLabel* link(QWidget* parent, const char* name, const QString& caption, const QString& hint, int left,
+             int top) {
     QLabel* l = label(parent, name, caption, left, top);
     QFont font = pixelFont(11, true);
     font.setUnderline(true);
@@ -48,7 +49,7 @@ QLabel* link(QWidget* parent, const char* name, const QString& caption, const QS
     return l;
 }
 
-}  // namespace
+} // namespace
 
 TFormsupport::TFormsupport(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -64,8 +65,9 @@ TFormsupport::TFormsupport(QWidget* parent)
     img1->setObjectName("img1");
     img1->setGeometry(0, 1, 305, 61);
     img1->setAlignment(Qt::AlignCenter);
-    img1->setPixmap(QPixmap(":/resources/support.jpg")
-                        .scaled(img1->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    img1->setPixmap(
+        QPixmap(":/resources/support.jpg")
+            .scaled(img1->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
     Label2 = label(this, "Label2", "Конфигуратор", 13, 85);
     Label2->setFont(pixelFont(15, true));
@@ -110,9 +112,15 @@ bool TFormsupport::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormsupport::btn1Click() { accept(); }
+void TFormsupport::btn1Click() {
+    accept();
+}
 
-void TFormsupport::lbl1Click() { ShellOpen(QUrl(lbl1->toolTip())); }
+void TFormsupport::lbl1Click() {
+    ShellOpen(QUrl(lbl1->toolTip()));
+}
 
 // The hint is a bare address with a blank after it; the desktop opens mail only by its scheme.
-void TFormsupport::lbl2Click() { ShellOpen(QUrl("mailto:" + lbl2->toolTip().trimmed())); }
+void TFormsupport::lbl2Click() {
+    ShellOpen(QUrl("mailto:" + lbl2->toolTip().trimmed()));
+}

@@ -33,7 +33,7 @@ private:
     QHelpEngine* engine_;
 };
 
-}  // namespace
+} // namespace
 
 QString THelpViewer::FindDocumentation(const QString& executableDir) {
     for (const QString& candidate : {executableDir + "/help/konfigurator.qch",

@@ -19,7 +19,7 @@ bool canWriteIn(const QString& dir) {
     return probe.open();
 }
 
-}  // namespace
+} // namespace
 
 QString InstalledDataDir(const QString& executableDir) {
     const QString shared = QDir::cleanPath(executableDir + "/../share/konfigurator");

@@ -3,4 +3,6 @@
 #include <QDesktopServices>
 #include <QUrl>
 
-void ShellOpen(const QUrl& target) { QDesktopServices::openUrl(target); }
+void ShellOpen(const QUrl& target) {
+    QDesktopServices::openUrl(target);
+}

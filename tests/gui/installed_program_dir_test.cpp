@@ -30,7 +30,8 @@ private slots:
         QDir(prefix.path()).mkpath("bin");
         if (installed) {
             QDir(prefix.path()).mkpath("share/konfigurator");
-            WriteFile(prefix.filePath("share/konfigurator/tip_device.txt"), ";перечень модификаций аппаратного исполнения\r\n", true);
+            WriteFile(prefix.filePath("share/konfigurator/tip_device.txt"),
+                      ";перечень модификаций аппаратного исполнения\r\n", true);
         } else {
             if (geteuid() == 0)
                 QSKIP("root may write into any folder");

@@ -75,8 +75,8 @@ private slots:
                 QCOMPARE(form.windowTitle(), QString("Поддержка"));
                 QCOMPARE(form.size(), QSize(307, 249));
                 const QSize outer = form.frameGeometry().size();
-                QCOMPARE(form.frameGeometry().topLeft(),
-                         QPoint(screen.width() / 2 - outer.width() / 2, screen.height() / 2 - outer.height() / 2));
+                QCOMPARE(form.frameGeometry().topLeft(), QPoint(screen.width() / 2 - outer.width() / 2,
+                                                                screen.height() / 2 - outer.height() / 2));
                 QCOMPARE(form.Label2->text(), QString("Конфигуратор"));
                 QCOMPARE(form.Label2->font().pixelSize(), 15);
                 QVERIFY(form.Label2->font().bold());
@@ -134,8 +134,8 @@ private slots:
 
         // A page with a picture of the window shows it.
         viewer->Browser()->setSource(QUrl(viewer->ContentsUrl().toString().replace("index", "start")));
-        const QVariant picture = viewer->Browser()->document()->resource(
-            QTextDocument::ImageResource, QUrl("images/main-window.png"));
+        const QVariant picture = viewer->Browser()->document()->resource(QTextDocument::ImageResource,
+                                                                         QUrl("images/main-window.png"));
         QVERIFY(picture.isValid());
 
         // Another page, then F1 from a field: the same window, back at its contents.
@@ -179,7 +179,8 @@ private slots:
         // A file dialog that moved the current folder moves the help looked for first.
         WriteFile(current.filePath("helpme.chm"), "ITSF");
         rig.main->N3->trigger();
-        QCOMPARE(desktop.opened.last(), QUrl::fromLocalFile(QDir(current.path()).absoluteFilePath("helpme.chm")));
+        QCOMPARE(desktop.opened.last(),
+                 QUrl::fromLocalFile(QDir(current.path()).absoluteFilePath("helpme.chm")));
         QVERIFY(!helpViewer(*rig.main));
     }
 

@@ -15,7 +15,7 @@ void touch(const QString& path, const QByteArray& text = "x") {
     file.write(text);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ProgramDir, PortableCopyKeepsItsFilesBesideTheExecutable) {
     QTemporaryDir root;
@@ -23,7 +23,9 @@ TEST(ProgramDir, PortableCopyKeepsItsFilesBesideTheExecutable) {
     EXPECT_EQ(ResolveProgramDir(root.filePath("bin"), root.filePath("data")), root.filePath("bin") + "/");
     EXPECT_EQ(InstalledDataDir(root.filePath("bin")), QString());
     // Nothing is left behind by the check that the folder can be written.
-    EXPECT_TRUE(QDir(root.filePath("bin")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_TRUE(QDir(root.filePath("bin"))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
 }
 
 TEST(ProgramDir, InstalledLayoutUsesThePerUserFolderEvenWhereItCouldWrite) {
@@ -39,7 +41,8 @@ TEST(ProgramDir, FolderThatCannotBeWrittenUsesThePerUserFolder) {
     QTemporaryDir root;
     // A path below a plain file can be written by nobody, root included.
     touch(root.filePath("file"));
-    EXPECT_EQ(ResolveProgramDir(root.filePath("file/bin"), root.filePath("data")), root.filePath("data") + "/");
+    EXPECT_EQ(ResolveProgramDir(root.filePath("file/bin"), root.filePath("data")),
+              root.filePath("data") + "/");
     if (geteuid() != 0) {
         QDir(root.path()).mkpath("ro");
         QFile::setPermissions(root.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
