@@ -65,9 +65,12 @@ TFormsupport::TFormsupport(QWidget* parent)
     img1->setObjectName("img1");
     img1->setGeometry(0, 1, 305, 61);
     img1->setAlignment(Qt::AlignCenter);
-    img1->setPixmap(
-        QPixmap(":/resources/support.jpg")
-            .scaled(img1->size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Scaled once for the screen's pixel density, so the picture stays sharp on high-DPI screens.
+    const qreal density = devicePixelRatioF();
+    QPixmap picture = QPixmap(":/resources/support.jpg")
+                          .scaled(img1->size() * density, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(density);
+    img1->setPixmap(picture);
 
     Label2 = label(this, "Label2", "Конфигуратор", 13, 85);
     Label2->setFont(pixelFont(15, true));
