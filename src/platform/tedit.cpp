@@ -1,5 +1,7 @@
 #include "platform/tedit.h"
 
+#include "platform/colors.h"
+
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -78,6 +80,7 @@ QColor TEdit::Color() const {
 }
 
 void TEdit::SetColor(const QColor& color) {
+    windowColor_ = color == WindowColor();
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
     // On a dark desktop palette the text is light: keep it legible on a light background.
@@ -85,6 +88,13 @@ void TEdit::SetColor(const QColor& color) {
     const bool contrasts = qAbs(color.lightness() - text.lightness()) >= 96;
     p.setColor(QPalette::Text, contrasts ? text : (color.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white)));
     setPalette(p);
+}
+
+bool TEdit::event(QEvent* event) {
+    const bool handled = QLineEdit::event(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        SetColor(windowColor_ ? WindowColor() : Color());
+    return handled;
 }
 
 void TEdit::SetCharCase(TEditCharCase charCase) {

@@ -49,6 +49,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void typeKey(QChar key, QKeyEvent* original);
@@ -61,4 +62,6 @@ private:
 
     TEditCharCase charCase_ = TEditCharCase::ecNormal;
     int maxLength_ = 0;
+    // Showing the desktop's window colour (not a hint): it follows a change of the desktop's palette.
+    bool windowColor_ = true;
 };

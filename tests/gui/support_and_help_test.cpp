@@ -199,15 +199,26 @@ private slots:
         QPalette dark = light;
         dark.setColor(QPalette::Base, QColor(35, 38, 41));
         dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        const QColor error(255, 218, 185);
+        TEdit normal, hinted;
+        normal.SetColor(light.color(QPalette::Base));
+        hinted.SetColor(error);
+        QCOMPARE(hinted.palette().color(QPalette::Text), light.color(QPalette::Text));
+
+        // The desktop turns dark while the program runs.
         QGuiApplication::setPalette(dark);
-        TEdit edit;
-        edit.SetColor(QColor(255, 218, 185));
-        QVERIFY(edit.palette().color(QPalette::Text).lightness() < 80);
-        edit.SetColor(dark.color(QPalette::Base));
-        QCOMPARE(edit.palette().color(QPalette::Text), dark.color(QPalette::Text));
+        // A running event loop tells every field so; a test without one tells them itself.
+        for (TEdit* edit : {&normal, &hinted}) {
+            QEvent changed(QEvent::ApplicationPaletteChange);
+            QCoreApplication::sendEvent(edit, &changed);
+        }
+        QCOMPARE(normal.palette().color(QPalette::Base), dark.color(QPalette::Base));
+        QCOMPARE(normal.palette().color(QPalette::Text), dark.color(QPalette::Text));
+        QCOMPARE(hinted.palette().color(QPalette::Base), error);
+        QVERIFY(hinted.palette().color(QPalette::Text).lightness() < 80);
+        normal.SetColor(error);
+        QVERIFY(normal.palette().color(QPalette::Text).lightness() < 80);
         QGuiApplication::setPalette(light);
-        edit.SetColor(QColor(255, 218, 185));
-        QCOMPARE(edit.palette().color(QPalette::Text), light.color(QPalette::Text));
     }
 };
 
