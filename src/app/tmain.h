@@ -32,7 +32,8 @@ class TTimer;
 class THelpViewer;
 
 struct TMainOptions {
-    // The program's directory with a trailing separator; empty means the executable's.
+    // The program's directory with a trailing separator; empty: beside the executable, or the
+    // per-user data folder for an installed program.
     QString programDir;
     // Where the executable lies; empty means its real folder. Tests stand in an installed layout.
     QString executableDir;
