@@ -31,7 +31,8 @@ template <typename Fn> double timedMs(Fn fn) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     MainRig rig;
     TMain& main = *rig.main;
@@ -59,8 +60,8 @@ int main(int argc, char* argv[]) {
     main.Fields->EditData->SetText("");
     const double data = timedMs([&] { main.N4->trigger(); });
 
-    std::printf("command file: %d rows, %d listed, %d in the table\n", rows, main.Commands->ListCommand->count(),
-                main.Commands->ListFullCmd->rowCount());
+    std::printf("command file: %d rows, %d listed, %d in the table\n", rows,
+                main.Commands->ListCommand->count(), main.Commands->ListFullCmd->rowCount());
     std::printf("open 10,000-row command file: %.1f ms (target well under 1000 ms)\n", open);
     std::printf("save 10,000-row command file: %.1f ms\n", save);
     std::printf("hex data file: %lld bytes, %lld characters in the data field\n",
@@ -68,7 +69,8 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(main.Fields->EditData->Text().size()));
     std::printf("open 1 MB hex data file:      %.1f ms (target well under 1000 ms)\n", data);
     const double readOnly = timedMs([&] { ReadHexDataFile(dataFile); });
-    std::printf("  of which reading the file:  %.1f ms (the rest is the field taking 1 MB of text)\n", readOnly);
+    std::printf("  of which reading the file:  %.1f ms (the rest is the field taking 1 MB of text)\n",
+                readOnly);
     std::printf("messages shown: %lld\n", static_cast<long long>(rig.dialogs.messages().size()));
     return 0;
 }

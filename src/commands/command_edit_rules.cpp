@@ -1,16 +1,22 @@
 #include "commands/command_edit_rules.h"
 
 #include "commands/request_field_rules.h"
+#include "platform/cp1251_text.h"
 #include "protocol/text_trim.h"
 
 const QString CommandEditTexts::NewCommandName = "Новая команда";
 const QString CommandEditTexts::CommandOddMessage = "Ошибка в поле Команда";
 const QString CommandEditTexts::DataOddMessage = "Ошибка в поле Данные";
 const QString CommandEditTexts::NameMissingMessage = "Для сохранения команды необходимо задать ее имя";
-const QString CommandEditTexts::CommandMissingMessage = "Для сохранения команды необходимо заполнить поле Байт команды";
-const QString CommandEditTexts::DataMissingMessage = "Для сохранения команды необходимо необходимо заполнить поле Данные";
+const QString CommandEditTexts::CommandMissingMessage =
+    "Для сохранения команды необходимо заполнить поле Байт команды";
+const QString CommandEditTexts::DataMissingMessage =
+    "Для сохранения команды необходимо необходимо заполнить поле Данные";
 // The separator of the command file would split such a name into the other fields on reading.
 const QString CommandEditTexts::NameSeparatorMessage = "Имя команды не может содержать символ \";\"";
+// Command files are Windows-1251: any other character would come back from the file as "?".
+const QString CommandEditTexts::NameCodePageMessage =
+    "Имя команды содержит символы, которые нельзя сохранить в файле команд (Windows-1251)";
 
 QString ProposedCommandByte(const QString& commandField, bool hex) {
     if (commandField.isEmpty() || hex)
@@ -31,5 +37,7 @@ std::optional<QString> CommandEditRefusal(const CommandRow& typed) {
         return CommandEditTexts::DataMissingMessage;
     if (typed.name.contains(u';'))
         return CommandEditTexts::NameSeparatorMessage;
+    if (DecodeCp1251(EncodeCp1251(typed.name)) != typed.name)
+        return CommandEditTexts::NameCodePageMessage;
     return std::nullopt;
 }

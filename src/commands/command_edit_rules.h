@@ -13,6 +13,7 @@ struct CommandEditTexts {
     static const QString CommandMissingMessage;
     static const QString DataMissingMessage;
     static const QString NameSeparatorMessage;
+    static const QString NameCodePageMessage;
 };
 
 // The command byte proposed for a new command from the main window's command field: empty stays

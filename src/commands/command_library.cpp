@@ -39,7 +39,8 @@ CommandLibrary::CommandLibrary(CommandPanel& panel, TRequestFields& fields, Shar
                                Dialogs& dialogs, QWidget* window)
     : QObject(window), panel_(panel), fields_(fields), state_(state), dialogs_(dialogs), window_(window) {
     setObjectName("CommandLibrary");
-    connect(panel_.btnCmdFile, &QToolButton::clicked, this, [this] { guarded([this] { btnCmdFileClick(); }); });
+    connect(panel_.btnCmdFile, &QToolButton::clicked, this,
+            [this] { guarded([this] { btnCmdFileClick(); }); });
     connect(panel_.BtnSave, &QToolButton::clicked, this, [this] { guarded([this] { BtnSaveClick(); }); });
     connect(panel_.BtnAddCommand, &QToolButton::clicked, this,
             [this] { guarded([this] { BtnAddCommandClick(); }); });

@@ -12,8 +12,8 @@ CommandRows EmptyCommandTable();
 bool IsEmptyCommandTable(const CommandRows& rows);
 
 struct CommandListEntry {
-    int row = 0;    // the table row the entry stands for, counted from 0
-    QString text;   // "n name", n counted from 1
+    int row = 0;  // the table row the entry stands for, counted from 0
+    QString text; // "n name", n counted from 1
 };
 
 enum class BlankNames { Unnamed, Named };

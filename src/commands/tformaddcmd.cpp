@@ -40,7 +40,8 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
 }
 
 void showAcceptable(TEdit* edit) {
-    edit->SetColor(RequestTextAcceptable(RequestField::Data, true, edit->Text()) ? WindowColor() : ErrorColor());
+    edit->SetColor(RequestTextAcceptable(RequestField::Data, true, edit->Text()) ? WindowColor()
+                                                                                 : ErrorColor());
 }
 
 } // namespace
@@ -51,7 +52,8 @@ TFormAddCmd::TFormAddCmd(const CommandEditorStart& start, Dialogs& dialogs, QWid
     setWindowTitle(Caption);
     setModal(true);
     setFixedSize(552, 208);
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
 
     Label1 = makeLabel(this, "Label1", "Команда (описание)");
     EditNameCommand = makeEdit(this, "EditNameCommand");

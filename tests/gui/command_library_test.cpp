@@ -142,14 +142,15 @@ private slots:
         QCOMPARE(fields->ComboboxCommand->Text(), QString("4"));
         clickEntry(1);
 
-        withEditor([this] { QTest::mouseClick(panel->BtnEdit, Qt::LeftButton); }, [&](TFormAddCmd& form) {
-            QCOMPARE(form.EditNameCommand->Text(), QString("C"));
-            QCOMPARE(form.EditDataCommand->Text(), QString("2B"));
-            QCOMPARE(form.EditData->Text(), QString());
-            form.EditNameCommand->SetText("C2");
-            form.EditData->SetText("0102");
-            QTest::mouseClick(form.btnOk, Qt::LeftButton);
-        });
+        withEditor([this] { QTest::mouseClick(panel->BtnEdit, Qt::LeftButton); },
+                   [&](TFormAddCmd& form) {
+                       QCOMPARE(form.EditNameCommand->Text(), QString("C"));
+                       QCOMPARE(form.EditDataCommand->Text(), QString("2B"));
+                       QCOMPARE(form.EditData->Text(), QString());
+                       form.EditNameCommand->SetText("C2");
+                       form.EditData->SetText("0102");
+                       QTest::mouseClick(form.btnOk, Qt::LeftButton);
+                   });
         QCOMPARE(rig->main->Library->CommandEditMode, QString("Edit"));
         QCOMPARE(tableLines(), (QStringList{"A;04;00010002", ";note;", "C2;2B;0102"}));
         QCOMPARE(listTexts(), (QStringList{"1 A", "3 C2"}));
@@ -247,7 +248,8 @@ private slots:
         QCOMPARE(listTexts(), (QStringList{"1 Чтение", "4 a"}));
         rig->dialogs.queueSaveFile(path("copy.tcf"));
         rig->main->N5->trigger();
-        QCOMPARE(readRaw(path("copy.tcf")), QByteArray("\xD7\xF2\xE5\xED\xE8\xE5;04;00010002\r\n;note;\r\na;b;c\r\n"));
+        QCOMPARE(readRaw(path("copy.tcf")),
+                 QByteArray("\xD7\xF2\xE5\xED\xE8\xE5;04;00010002\r\n;note;\r\na;b;c\r\n"));
         QCOMPARE(panel->lblFileComand->toolTip(), path("ru.tcf"));
         QCOMPARE(rig->main->State.CommandFileName, path("ru.tcf"));
         openCommandFile(path("copy.tcf"), readRaw(path("copy.tcf")));
@@ -267,15 +269,16 @@ private slots:
         // Decimal 43 in the main window's command field is proposed as 2B.
         QTest::keyClicks(fields->ComboboxCommand, "43");
         QTest::keyClicks(fields->EditData, "0001");
-        withEditor([this] { QTest::mouseClick(panel->BtnAddCommand, Qt::LeftButton); }, [&](TFormAddCmd& form) {
-            QCOMPARE(form.windowTitle(), QString("Редактор команд"));
-            QCOMPARE(form.size(), QSize(552, 208));
-            QCOMPARE(form.pos(), rig->main->pos() + QPoint(250, 200));
-            QCOMPARE(form.EditNameCommand->Text(), CommandEditTexts::NewCommandName);
-            QCOMPARE(form.EditDataCommand->Text(), QString("2B"));
-            QCOMPARE(form.EditData->Text(), QString("0001"));
-            QTest::mouseClick(form.btnOk, Qt::LeftButton);
-        });
+        withEditor([this] { QTest::mouseClick(panel->BtnAddCommand, Qt::LeftButton); },
+                   [&](TFormAddCmd& form) {
+                       QCOMPARE(form.windowTitle(), QString("Редактор команд"));
+                       QCOMPARE(form.size(), QSize(552, 208));
+                       QCOMPARE(form.pos(), rig->main->pos() + QPoint(250, 200));
+                       QCOMPARE(form.EditNameCommand->Text(), CommandEditTexts::NewCommandName);
+                       QCOMPARE(form.EditDataCommand->Text(), QString("2B"));
+                       QCOMPARE(form.EditData->Text(), QString("0001"));
+                       QTest::mouseClick(form.btnOk, Qt::LeftButton);
+                   });
         QCOMPARE(rig->main->Library->CommandEditMode, QString("Add"));
         QCOMPARE(tableLines(), QStringList{"Новая команда;2B;0001"});
         QCOMPARE(listTexts(), QStringList{"1 Новая команда"});
@@ -286,27 +289,29 @@ private slots:
 
         // 300 becomes 12C, which OK refuses; the editor stays open with what it holds.
         fields->ComboboxCommand->SetText("300");
-        withEditor([this] { rig->main->MM_AddCommand->trigger(); }, [&](TFormAddCmd& form) {
-            QCOMPARE(form.EditDataCommand->Text(), QString("12C"));
-            QTest::mouseClick(form.btnOk, Qt::LeftButton);
-            QVERIFY(form.isVisible());
-            QCOMPARE(rig->dialogs.lastMessage(), CommandEditTexts::CommandOddMessage);
-            QCOMPARE(form.EditDataCommand->Text(), QString("12C"));
-        });
+        withEditor([this] { rig->main->MM_AddCommand->trigger(); },
+                   [&](TFormAddCmd& form) {
+                       QCOMPARE(form.EditDataCommand->Text(), QString("12C"));
+                       QTest::mouseClick(form.btnOk, Qt::LeftButton);
+                       QVERIFY(form.isVisible());
+                       QCOMPARE(rig->dialogs.lastMessage(), CommandEditTexts::CommandOddMessage);
+                       QCOMPARE(form.EditDataCommand->Text(), QString("12C"));
+                   });
         QCOMPARE(tableLines().size(), 2);
 
         // In hex mode the field's text is proposed as it stands; empty stays empty.
         fields->CheckBoxHEXCommand->setChecked(true);
         fields->ComboboxCommand->SetText("");
-        withEditor([this] { QTest::mouseClick(panel->BtnAddCommand, Qt::LeftButton); }, [&](TFormAddCmd& form) {
-            QCOMPARE(form.EditDataCommand->Text(), QString());
-            QTest::mouseClick(form.btnOk, Qt::LeftButton);
-            QCOMPARE(rig->dialogs.lastMessage(), CommandEditTexts::CommandMissingMessage);
-            form.EditDataCommand->SetText("05");
-            form.EditNameCommand->SetText("a;b");
-            QTest::mouseClick(form.btnOk, Qt::LeftButton);
-            QCOMPARE(rig->dialogs.lastMessage(), CommandEditTexts::NameSeparatorMessage);
-        });
+        withEditor([this] { QTest::mouseClick(panel->BtnAddCommand, Qt::LeftButton); },
+                   [&](TFormAddCmd& form) {
+                       QCOMPARE(form.EditDataCommand->Text(), QString());
+                       QTest::mouseClick(form.btnOk, Qt::LeftButton);
+                       QCOMPARE(rig->dialogs.lastMessage(), CommandEditTexts::CommandMissingMessage);
+                       form.EditDataCommand->SetText("05");
+                       form.EditNameCommand->SetText("a;b");
+                       QTest::mouseClick(form.btnOk, Qt::LeftButton);
+                       QCOMPARE(rig->dialogs.lastMessage(), CommandEditTexts::NameSeparatorMessage);
+                   });
         QCOMPARE(tableLines().size(), 2);
     }
 
@@ -318,38 +323,40 @@ private slots:
     }
 
     void editorKeysFocusAndButtons() {
-        withEditor([this] { QTest::mouseClick(panel->BtnAddCommand, Qt::LeftButton); }, [&](TFormAddCmd& form) {
-            QCOMPARE(form.focusWidget(), form.EditNameCommand);
-            // Name, command byte, Ok, Cancel, data, and round again.
-            QWidget* order[] = {form.EditDataCommand, form.btnOk, form.btnCancel, form.EditData,
-                                form.EditNameCommand};
-            for (QWidget* next : order) {
-                QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
-                QCOMPARE(form.focusWidget(), next);
-            }
+        withEditor([this] { QTest::mouseClick(panel->BtnAddCommand, Qt::LeftButton); },
+                   [&](TFormAddCmd& form) {
+                       QCOMPARE(form.focusWidget(), form.EditNameCommand);
+                       // Name, command byte, Ok, Cancel, data, and round again.
+                       QWidget* order[] = {form.EditDataCommand, form.btnOk, form.btnCancel, form.EditData,
+                                           form.EditNameCommand};
+                       for (QWidget* next : order) {
+                           QTest::keyClick(form.focusWidget(), Qt::Key_Tab);
+                           QCOMPARE(form.focusWidget(), next);
+                       }
 
-            form.EditDataCommand->SetText("");
-            form.EditDataCommand->setFocus();
-            QTest::keyClicks(form.EditDataCommand, "1g;a");
-            QCOMPARE(form.EditDataCommand->Text(), QString("1A"));
-            QCOMPARE(form.EditDataCommand->Color(), WindowColor());
-            QTest::keyClicks(form.EditDataCommand, "b");
-            QCOMPARE(form.EditDataCommand->Color(), ErrorColor());
-            form.EditData->SetText("");
-            QTest::keyClicks(form.EditData, "0x1 2f");
-            QCOMPARE(form.EditData->Text(), QString("012F"));
-            QCOMPARE(form.EditData->Color(), WindowColor());
+                       form.EditDataCommand->SetText("");
+                       form.EditDataCommand->setFocus();
+                       QTest::keyClicks(form.EditDataCommand, "1g;a");
+                       QCOMPARE(form.EditDataCommand->Text(), QString("1A"));
+                       QCOMPARE(form.EditDataCommand->Color(), WindowColor());
+                       QTest::keyClicks(form.EditDataCommand, "b");
+                       QCOMPARE(form.EditDataCommand->Color(), ErrorColor());
+                       form.EditData->SetText("");
+                       QTest::keyClicks(form.EditData, "0x1 2f");
+                       QCOMPARE(form.EditData->Text(), QString("012F"));
+                       QCOMPARE(form.EditData->Color(), WindowColor());
 
-            // Neither Enter nor Escape closes it, also with the focus on a button.
-            for (QWidget* target : {static_cast<QWidget*>(form.EditData), static_cast<QWidget*>(form.btnOk)}) {
-                target->setFocus();
-                QTest::keyClick(target, Qt::Key_Return);
-                QTest::keyClick(target, Qt::Key_Escape);
-                QVERIFY(form.isVisible());
-            }
-            QVERIFY(rig->dialogs.messages().isEmpty());
-            QTest::mouseClick(form.btnCancel, Qt::LeftButton);
-        });
+                       // Neither Enter nor Escape closes it, also with the focus on a button.
+                       for (QWidget* target :
+                            {static_cast<QWidget*>(form.EditData), static_cast<QWidget*>(form.btnOk)}) {
+                           target->setFocus();
+                           QTest::keyClick(target, Qt::Key_Return);
+                           QTest::keyClick(target, Qt::Key_Escape);
+                           QVERIFY(form.isVisible());
+                       }
+                       QVERIFY(rig->dialogs.messages().isEmpty());
+                       QTest::mouseClick(form.btnCancel, Qt::LeftButton);
+                   });
         QCOMPARE(tableLines(), QStringList{";;"});
     }
 

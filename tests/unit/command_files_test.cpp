@@ -17,9 +17,13 @@
 
 namespace {
 
-std::string s(const QString& text) { return text.toStdString(); }
+std::string s(const QString& text) {
+    return text.toStdString();
+}
 
-std::string rowText(const CommandRow& row) { return s(row.name + '|' + row.command + '|' + row.data); }
+std::string rowText(const CommandRow& row) {
+    return s(row.name + '|' + row.command + '|' + row.data);
+}
 
 class CommandFilesTest : public ::testing::Test {
 protected:
@@ -133,8 +137,8 @@ TEST_F(CommandFilesTest, AFailedSaveLeavesTheEarlierFileWholeAndNamesIt) {
 }
 
 TEST(CommandTable, ListsNamedRowsUnderTheirOwnNumbers) {
-    const CommandRows rows{{"A", "04", "0001"}, {"", "note", ""}, {"C", "2B", ""}, {"   ", "04", ""},
-                           {"  lead", "06", "0001"}};
+    const CommandRows rows{
+        {"A", "04", "0001"}, {"", "note", ""}, {"C", "2B", ""}, {"   ", "04", ""}, {"  lead", "06", "0001"}};
     auto texts = [](const std::vector<CommandListEntry>& entries) {
         QStringList out;
         for (const CommandListEntry& e : entries)
@@ -186,7 +190,8 @@ TEST(CommandFileLabel, ShowsTheTailFromItsFirstSeparator) {
         const char* label;
     } cases[] = {
         {R"(C:\Work\cmd\x.tcf)", R"(... \Work\cmd\x.tcf)"},
-        {R"(D:\Service\Configurator\commands\device settings.tcf)", R"(... \Configurator\commands\device settings.tcf)"},
+        {R"(D:\Service\Configurator\commands\device settings.tcf)",
+         R"(... \Configurator\commands\device settings.tcf)"},
         {"/home/technician/service/configurator/commands/device settings.tcf",
          "... /configurator/commands/device settings.tcf"},
         {"/srv/x.tcf", "... /srv/x.tcf"},
@@ -203,8 +208,8 @@ TEST(CommandEditor, ProposesTheCommandByteInHex) {
         const char* field;
         bool hex;
         const char* proposed;
-    } cases[] = {{"43", false, "2B"}, {"4", false, "04"}, {"300", false, "12C"}, {"", false, ""},
-                 {"2b", true, "2b"}, {"", true, ""}};
+    } cases[] = {{"43", false, "2B"}, {"4", false, "04"}, {"300", false, "12C"},
+                 {"", false, ""},     {"2b", true, "2b"}, {"", true, ""}};
     for (const auto& c : cases)
         EXPECT_EQ(s(ProposedCommandByte(c.field, c.hex)), c.proposed) << c.field;
     EXPECT_THROW(ProposedCommandByte("x", false), EConvertError);
@@ -222,6 +227,8 @@ TEST(CommandEditor, OkChecksInOrder) {
         {{"Name", "", "0001"}, T::CommandMissingMessage},
         {{"Name", "04", ""}, T::DataMissingMessage},
         {{"a;b", "04", "0001"}, T::NameSeparatorMessage},
+        {{"T ≤ 50", "04", "0001"}, T::NameCodePageMessage},
+        {{"Датчик №1 °C", "04", "0001"}, {}},
         {{"  Name  ", "04", "0001"}, {}},
     };
     for (const auto& c : cases)
