@@ -52,13 +52,15 @@ CommandLibrary::CommandLibrary(CommandPanel& panel, TRequestFields& fields, Shar
     connect(panel_.ListCommand, &QListWidget::itemSelectionChanged, this, [this] {
         if (!panel_.SelectedRow())
             return;
-        loadedByPress_ = QGuiApplication::mouseButtons() != Qt::NoButton;
+        selectedByPress_ = QGuiApplication::mouseButtons() != Qt::NoButton;
         guarded([this] { ListCommandClick(); });
     });
+    // The list reports a press after the selection it made; each press decides its own click.
+    connect(panel_.ListCommand, &QListWidget::itemPressed, this,
+            [this] { clickLoads_ = !std::exchange(selectedByPress_, false); });
     connect(panel_.ListCommand, &QListWidget::itemClicked, this, [this] {
-        if (std::exchange(loadedByPress_, false))
-            return;
-        guarded([this] { ListCommandClick(); });
+        if (std::exchange(clickLoads_, false))
+            guarded([this] { ListCommandClick(); });
     });
 }
 

@@ -44,6 +44,8 @@ private:
     SharedState& state_;
     Dialogs& dialogs_;
     QWidget* window_;
-    // A mouse press that changed the entry has loaded it already; its click need not again.
-    bool loadedByPress_ = false;
+    // A press that changed the entry has loaded it already; a press on the entry already chosen
+    // leaves the loading to its click.
+    bool selectedByPress_ = false;
+    bool clickLoads_ = false;
 };
