@@ -11,7 +11,7 @@ CommandRow SplitCommandLine(const QString& line, QChar separator) {
     return row;
 }
 
-CommandRows ReadCommandRows(const QString& path, QChar separator) {
+CommandRows ReadCommandFile(const QString& path, QChar separator) {
     const QStringList lines = ReadCp1251Lines(path);
     CommandRows rows;
     rows.reserve(lines.size());

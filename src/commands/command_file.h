@@ -21,7 +21,7 @@ using CommandRows = std::vector<CommandRow>;
 CommandRow SplitCommandLine(const QString& line, QChar separator);
 // One row for each line of the file, in order; none for a file without lines.
 // Raises EInOutError when the file cannot be opened or read.
-CommandRows ReadCommandRows(const QString& path, QChar separator);
+CommandRows ReadCommandFile(const QString& path, QChar separator);
 
 // The lines a save writes: name;command;data for each row, except rows whose three fields are
 // empty.

@@ -73,7 +73,7 @@ void CommandLibrary::btnCmdFileClick() {
     if (file.exists()) {
         // Read whole before anything changes: a file that fails half-way leaves table and list as
         // they were.
-        const CommandRows rows = ReadCommandRows(chosen, CommandSeparator);
+        const CommandRows rows = ReadCommandFile(chosen, CommandSeparator);
         state_.CommandFileName = QDir::toNativeSeparators(file.absoluteFilePath());
         panel_.SetRows(rows);
         panel_.ShowCommandFile(state_.CommandFileName);

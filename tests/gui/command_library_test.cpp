@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -227,6 +228,15 @@ private slots:
         QCOMPARE(fields->ComboboxCommand->Text(), QString());
         QCOMPARE(fields->EditData->Text(), QString());
         QCOMPARE(fields->EditAdres->Text(), QString("17"));
+
+        // A name that cannot be read ends with the error box naming it; table, list and label stay.
+        QDir(rig->programDir()).mkdir("folder.tcf");
+        rig->dialogs.queueOpenFile(path("folder.tcf"));
+        QTest::mouseClick(panel->btnCmdFile, Qt::LeftButton);
+        QVERIFY(rig->dialogs.lastMessage().endsWith(path("folder.tcf")));
+        QCOMPARE(tableLines(), QStringList{";;"});
+        QCOMPARE(rig->main->State.CommandFileName, path("empty.tcf"));
+        QCOMPARE(panel->lblFileComand->toolTip(), path("empty.tcf"));
 
         // Cancelled: nothing happens.
         QTest::mouseClick(panel->btnCmdFile, Qt::LeftButton);

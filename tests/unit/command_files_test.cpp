@@ -78,7 +78,7 @@ TEST(CommandLine, SplitsAtEverySeparatorAndKeepsTheFieldsAsTheyStand) {
 
 TEST_F(CommandFilesTest, ReadsOneRowALineIncludingALastLineWithoutEnd) {
     writeRaw("a.tcf", "A;04;0001\r\n\r\n;note\r\nC;2B;");
-    const CommandRows rows = ReadCommandRows(path("a.tcf"), u';');
+    const CommandRows rows = ReadCommandFile(path("a.tcf"), u';');
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rowText(rows[0]), "A|04|0001");
     EXPECT_TRUE(rows[1].isBlank());
@@ -86,8 +86,8 @@ TEST_F(CommandFilesTest, ReadsOneRowALineIncludingALastLineWithoutEnd) {
     EXPECT_EQ(rowText(rows[3]), "C|2B|");
 
     writeRaw("empty.tcf", "");
-    EXPECT_TRUE(ReadCommandRows(path("empty.tcf"), u';').empty());
-    EXPECT_EQ(errorOf([&] { ReadCommandRows(path("missing.tcf"), u';'); }),
+    EXPECT_TRUE(ReadCommandFile(path("empty.tcf"), u';').empty());
+    EXPECT_EQ(errorOf([&] { ReadCommandFile(path("missing.tcf"), u';'); }),
               "File not found: " + QDir::toNativeSeparators(path("missing.tcf")));
 }
 
@@ -97,11 +97,11 @@ TEST_F(CommandFilesTest, ACyrillicFileSurvivesOpenSaveOpenByteForByte) {
                               ";note;\r\n"
                               "\xD7\xE0\xF1\xFB;60;\r\n");
     writeRaw("ru.tcf", original);
-    const CommandRows rows = ReadCommandRows(path("ru.tcf"), u';');
+    const CommandRows rows = ReadCommandFile(path("ru.tcf"), u';');
     EXPECT_EQ(s(rows[0].name), "Чтение регистров");
     SaveCommandRows(path("copy.tcf"), rows);
     EXPECT_EQ(readRaw("copy.tcf"), original);
-    EXPECT_EQ(ReadCommandRows(path("copy.tcf"), u';'), rows);
+    EXPECT_EQ(ReadCommandFile(path("copy.tcf"), u';'), rows);
 }
 
 TEST_F(CommandFilesTest, SavingTheEmptyTableGivesAZeroByteFile) {
