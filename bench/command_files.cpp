@@ -17,15 +17,34 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
-template <typename Fn> double timedMs(Fn fn) {
+struct Timing {
+    double wallMs = 0;
+    double cpuMs = 0; // the thread's own processor time: what the other programs on a busy machine leave out
+};
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The handler and the repaint it causes.
+template <typename Fn> Timing timed(Fn fn) {
     QElapsedTimer timer;
+    const double cpu = threadCpuMs();
     timer.start();
     fn();
     QApplication::processEvents();
-    return timer.nsecsElapsed() / 1e6;
+    return {timer.nsecsElapsed() / 1e6, threadCpuMs() - cpu};
+}
+
+void print(const char* what, const Timing& t) {
+    std::printf("%-32s %7.1f ms wall, %7.1f ms processor (target well under 1000 ms)\n", what, t.wallMs,
+                t.cpuMs);
 }
 
 } // namespace
@@ -53,24 +72,25 @@ int main(int argc, char* argv[]) {
     WriteCp1251Lines(dataFile, dataLines);
 
     rig.dialogs.queueOpenFile(commandFile);
-    const double open = timedMs([&] { main.Commands->btnCmdFile->click(); });
+    const Timing open = timed([&] { main.Commands->btnCmdFile->click(); });
     rig.dialogs.queueSaveFile(rig.programDir() + "copy.tcf");
-    const double save = timedMs([&] { main.Commands->BtnSave->click(); });
+    const Timing save = timed([&] { main.Commands->BtnSave->click(); });
     rig.dialogs.queueOpenFile(dataFile);
     main.Fields->EditData->SetText("");
-    const double data = timedMs([&] { main.N4->trigger(); });
+    const Timing data = timed([&] { main.N4->trigger(); });
 
     std::printf("command file: %d rows, %d listed, %d in the table\n", rows,
                 main.Commands->ListCommand->count(), main.Commands->ListFullCmd->rowCount());
-    std::printf("open 10,000-row command file: %.1f ms (target well under 1000 ms)\n", open);
-    std::printf("save 10,000-row command file: %.1f ms\n", save);
+    print("open 10,000-row command file:", open);
+    print("save 10,000-row command file:", save);
     std::printf("hex data file: %lld bytes, %lld characters in the data field\n",
                 static_cast<long long>(QFileInfo(dataFile).size()),
                 static_cast<long long>(main.Fields->EditData->Text().size()));
-    std::printf("open 1 MB hex data file:      %.1f ms (target well under 1000 ms)\n", data);
-    const double readOnly = timedMs([&] { ReadHexDataFile(dataFile); });
-    std::printf("  of which reading the file:  %.1f ms (the rest is the field taking 1 MB of text)\n",
-                readOnly);
+    print("open 1 MB hex data file:", data);
+    const Timing readOnly = timed([&] { ReadHexDataFile(dataFile); });
+    // The rest is Qt's line edit shaping the whole text, once when it is set and again when painted.
+    std::printf("  of which reading the file:    %7.1f ms wall, %7.1f ms processor\n", readOnly.wallMs,
+                readOnly.cpuMs);
     std::printf("messages shown: %lld\n", static_cast<long long>(rig.dialogs.messages().size()));
     return 0;
 }

@@ -31,6 +31,8 @@ CommandPanel::CommandPanel(QWidget* parent) : QWidget(parent) {
     lblFileComand->setObjectName("lblFileComand");
     ListCommand = new QListWidget(this);
     ListCommand->setObjectName("ListCommand");
+    // Entries of one line each: the list need not measure every entry of a long command file.
+    ListCommand->setUniformItemSizes(true);
 
     btnCmdFile = smallButton(this, "btnCmdFile", "Открыть файл команд", QStyle::SP_DialogOpenButton);
     BtnSave = smallButton(this, "BtnSave", "Сохранить команды в файл", QStyle::SP_DialogSaveButton);
@@ -62,9 +64,6 @@ QString cell(const QTableWidget* table, int row, int column) {
     const QTableWidgetItem* item = table->item(row, column);
     return item ? item->text() : QString();
 }
-
-// The row number an entry of the list stands for.
-constexpr int RowRole = Qt::UserRole;
 
 } // namespace
 
@@ -99,11 +98,13 @@ void CommandPanel::RefillCommandList(BlankNames blankNames) {
     // Emptying and refilling is not a choice of the user: no selection handler runs.
     const QSignalBlocker blocker(ListCommand);
     ListCommand->clear();
-    const CommandRows rows = Rows();
-    for (const CommandListEntry& entry : CommandListEntries(rows, blankNames)) {
-        auto* item = new QListWidgetItem(entry.text, ListCommand);
-        item->setData(RowRole, entry.row);
+    entryRows_.clear();
+    QStringList texts;
+    for (const CommandListEntry& entry : CommandListEntries(Rows(), blankNames)) {
+        texts << entry.text;
+        entryRows_.push_back(entry.row);
     }
+    ListCommand->addItems(texts);
     ListCommand->setCurrentRow(-1);
     ListCommand->clearSelection();
 }
@@ -112,10 +113,10 @@ std::optional<int> CommandPanel::SelectedRow() const {
     const QList<QListWidgetItem*> selected = ListCommand->selectedItems();
     if (selected.isEmpty())
         return std::nullopt;
-    const int row = selected.front()->data(RowRole).toInt();
-    if (row < 0 || row >= ListFullCmd->rowCount())
+    const int entry = ListCommand->row(selected.front());
+    if (entry < 0 || entry >= int(entryRows_.size()))
         return std::nullopt;
-    return row;
+    return entryRows_[entry];
 }
 
 bool CommandPanel::SelectFirstEntry() {

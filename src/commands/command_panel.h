@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -41,4 +42,8 @@ public:
     bool SelectFirstEntry();
     // The file label: the shortened path, and the whole path as its hint.
     void ShowCommandFile(const QString& path);
+
+private:
+    // The table row each entry of the list stands for, counted from 0.
+    std::vector<int> entryRows_;
 };
