@@ -9,6 +9,7 @@
 
 class AnswerDecoder;
 class AnswerPanel;
+class AnswerWrites;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
@@ -22,6 +23,7 @@ class QPushButton;
 class Poll;
 class QSplitter;
 class QStatusBar;
+class SerialNumberWriter;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -56,6 +58,8 @@ public:
     TExchange* Exchange;
     std::unique_ptr<AnswerDecoder> Decoder;
     std::unique_ptr<Poll> Poller;
+    std::unique_ptr<AnswerWrites> Writes;
+    std::unique_ptr<SerialNumberWriter> SerialWriter;
     TTimer* TimerStatus;
     TTimer* Pause100;
     TTimer* TimerFW;
