@@ -5,7 +5,6 @@
 #include "link/shared_state.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
-#include "platform/errors.h"
 #include "platform/talign_edit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_panel.h"
@@ -17,6 +16,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QGuiApplication>
+#include <exception>
 
 SerialNumberWriter::SerialNumberWriter(AnswerPanel& panel, SharedState& state, FrameSender& sender,
                                        TTimer& timeOut, Dialogs& dialogs, TAlignEdit* editAdres,
@@ -53,7 +53,7 @@ void SerialNumberWriter::writeNumber() {
     // A number above 16777215 would not fit the request's three bytes.
     const std::optional<int> number = SerialNumberToWrite(serialText);
     if (!number)
-        throw EConvertError(QStringLiteral("'%1' is not a serial number").arg(serialText));
+        return refuse(WriteMessage::SerialError, nullptr);
 
     const bool hex = hexAdr_->isChecked();
     if (!hex && StrToInt(editAdres_->Text()) > MaxBusAddress)

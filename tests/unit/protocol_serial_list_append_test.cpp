@@ -94,10 +94,7 @@ TEST_F(SerialListAppend, LockHeldElsewhereIsWaitedForThenRefused) {
 constexpr int StationNumbers = 60;
 const char* const StationEnv = "KONF_TEST_LIST_STATION";
 
-TEST(SerialListStation, GivesOutNumbers) {
-    const QString listPath = qEnvironmentVariable(StationEnv);
-    if (listPath.isEmpty())
-        GTEST_SKIP() << "run by TwoStationsOnOneList";
+void runStation(const QString& listPath) {
     for (int n = 1; n <= StationNumbers; ++n) {
         SerialListLock lock(listPath);
         lock.Acquire();
@@ -106,14 +103,18 @@ TEST(SerialListStation, GivesOutNumbers) {
     }
 }
 
+// The test runs itself twice more as the two stations.
 TEST_F(SerialListAppend, TwoStationsOnOneListLoseNoLineAndGiveOutNoNumberTwice) {
+    if (qEnvironmentVariableIsSet(StationEnv))
+        return runStation(qEnvironmentVariable(StationEnv));
     const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
     QProcess stations[2];
     for (QProcess& station : stations) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(StationEnv, path());
         station.setProcessEnvironment(env);
-        station.start(self, {"--gtest_filter=SerialListStation.GivesOutNumbers"});
+        station.start(
+            self, {"--gtest_filter=SerialListAppend.TwoStationsOnOneListLoseNoLineAndGiveOutNoNumberTwice"});
     }
     for (QProcess& station : stations) {
         ASSERT_TRUE(station.waitForFinished(60000));
