@@ -211,7 +211,9 @@ private slots:
         QVERIFY(rig->log().at(1).startsWith("RX:  01 70 09 05 00"));
         // The pause and the second send's own wait.
         QCOMPARE(sentAt.size(), 2);
-        QVERIFY2(sentAt[1] - sentAt[0] >= 195, qPrintable(QString::number(sentAt[1] - sentAt[0])));
+        const qint64 gap = sentAt[1] - sentAt[0];
+        qInfo("clock and date frames %lld ms apart", gap);
+        QVERIFY2(gap >= 195 && gap < 1000, qPrintable(QString::number(gap)));
         QTRY_COMPARE(rig->bus.device(1)->clock.date(), QDate(2024, 12, 25));
         QCOMPARE(rig->bus.device(1)->clock.weekday(), 3);
         QVERIFY(rig->dialogs.messages().isEmpty());
