@@ -9,6 +9,8 @@
 
 class AnswerDecoder;
 class AnswerPanel;
+class AnswerWrites;
+class CommandLibrary;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
@@ -22,6 +24,7 @@ class QPushButton;
 class Poll;
 class QSplitter;
 class QStatusBar;
+class SerialNumberWriter;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -60,6 +63,8 @@ public:
     TExchange* Exchange;
     std::unique_ptr<AnswerDecoder> Decoder;
     std::unique_ptr<Poll> Poller;
+    std::unique_ptr<AnswerWrites> Writes;
+    std::unique_ptr<SerialNumberWriter> SerialWriter;
     TTimer* TimerStatus;
     TTimer* Pause100;
     TTimer* TimerFW;
@@ -73,6 +78,7 @@ public:
     QLabel* Label1;
     TRequestFields* Fields;
     CommandPanel* Commands;
+    CommandLibrary* Library;
     FirmwarePanel* Firmware;
     QListWidget* CheckListBox1;
     QListWidget* ListBox0;
@@ -137,6 +143,7 @@ private:
     void buildMenu();
     void buildStatusBar();
     void wireProtocol();
+    void wireCommands();
     QString executableDir() const;
 
     TMainOptions options_;
