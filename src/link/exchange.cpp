@@ -1,5 +1,6 @@
 #include "link/exchange.h"
 
+#include "link/answer_split.h"
 #include "link/com_ports.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
@@ -130,19 +131,9 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
     if (!haveAnswer || tooLong || !checksumOk)
         return;
 
-    QString compact = answer.spaced.mid(1);
-    compact.remove(' ');
-    const QString addressText = compact.left(2);
-    compact.remove(0, 2);
-    QString functionText;
-    if (state_.AwaitingIdent) {
-        functionText = "BadVersion2B";
-    } else {
-        functionText = compact.left(2);
-        compact.remove(0, 2);
-    }
+    const AnswerParts parts = SplitAnswer(answer.bytes, state_.AwaitingIdent);
     if (DecodeAnswer)
-        DecodeAnswer(addressText, functionText, compact);
+        DecodeAnswer(parts.address, parts.function, parts.data);
 }
 
 void TExchange::TimeOutTimer() {
