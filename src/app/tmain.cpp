@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "app/tlogo.h"
+#include "commands/command_library.h"
 #include "commands/command_panel.h"
 #include "commands/request_fields.h"
 #include "firmware/firmware_panel.h"
@@ -18,6 +19,7 @@
 #include "protocol/answer_panel.h"
 #include "protocol/poll.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QCheckBox>
@@ -60,6 +62,7 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     Exchange->SetPortList(ListBox0);
     Exchange->SetSendButton(Fields->SpeedButton1);
     wireProtocol();
+    wireCommands();
     Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
     Comm32->OnLineFailure = [this](const QString& text) { dialogs.showError(text); };
 
@@ -86,6 +89,17 @@ void TMain::wireProtocol() {
     Poller = std::make_unique<Poll>(*Answer, State, *Exchange, *Exchange->TimeOut(), dialogs,
                                     [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres);
     connect(BtnAdrSend, &QPushButton::clicked, this, [this] { Guarded(dialogs, [this] { Poller->BtnAdrSendClick(); }); });
+}
+
+void TMain::wireCommands() {
+    Library = new CommandLibrary(*Commands, *Fields, State, dialogs, this);
+    const auto run = [this](QAction* action, void (CommandLibrary::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(dialogs, [this, handler] { (Library->*handler)(); }); });
+    };
+    run(MM_cmdfile, &CommandLibrary::MM_cmdfileClick);
+    run(N5, &CommandLibrary::N5Click);
+    run(N4, &CommandLibrary::N4Click);
+    run(MM_AddCommand, &CommandLibrary::MM_AddCommandClick);
 }
 
 void TMain::FormCreate() {

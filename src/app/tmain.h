@@ -9,6 +9,7 @@
 
 class AnswerDecoder;
 class AnswerPanel;
+class CommandLibrary;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
@@ -69,6 +70,7 @@ public:
     QLabel* Label1;
     TRequestFields* Fields;
     CommandPanel* Commands;
+    CommandLibrary* Library;
     FirmwarePanel* Firmware;
     QListWidget* CheckListBox1;
     QListWidget* ListBox0;
@@ -129,6 +131,7 @@ private:
     void buildMenu();
     void buildStatusBar();
     void wireProtocol();
+    void wireCommands();
 
     TMainOptions options_;
     bool shown_ = false;
