@@ -17,7 +17,9 @@
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
 #include "protocol/answer_panel.h"
+#include "protocol/answer_writes.h"
 #include "protocol/poll.h"
+#include "protocol/serial_number_writer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +63,8 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
 
     Exchange->SetPortList(ListBox0);
     Exchange->SetSendButton(Fields->SpeedButton1);
+    Pause100 = new TTimer(this, 100, false);
+    Pause100->setObjectName("Pause100");
     wireProtocol();
     wireCommands();
     Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
@@ -69,8 +73,6 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     TimerStatus = new TTimer(this, 500, true);
     TimerStatus->setObjectName("TimerStatus");
     TimerStatus->OnTimer = [this] { TimerStatusTimer(); };
-    Pause100 = new TTimer(this, 100, false);
-    Pause100->setObjectName("Pause100");
     TimerFW = new TTimer(this, 5000, true);
     TimerFW->setObjectName("TimerFW");
     TimerFW->OnTimer = [this] { TimerFWTimer(); };
@@ -89,6 +91,17 @@ void TMain::wireProtocol() {
     Poller = std::make_unique<Poll>(*Answer, State, *Exchange, *Exchange->TimeOut(), dialogs,
                                     [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres);
     connect(BtnAdrSend, &QPushButton::clicked, this, [this] { Guarded(dialogs, [this] { Poller->BtnAdrSendClick(); }); });
+    Writes = std::make_unique<AnswerWrites>(*Answer, *Exchange, *Exchange->TimeOut(), *Pause100, dialogs,
+                                            Fields->EditAdres, Fields->CheckBoxHEXAdr);
+    SerialWriter = std::make_unique<SerialNumberWriter>(*Answer, State, *Exchange, *Exchange->TimeOut(),
+                                                        dialogs, Fields->EditAdres, Fields->CheckBoxHEXAdr);
+    const auto onClick = [this](QPushButton* button, auto handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded(dialogs, handler); });
+    };
+    onClick(Answer->BtnAnsSend, [this] { Writes->BtnAnsSendClick(); });
+    onClick(Answer->BtnRegSend, [this] { Writes->BtnRegSendClick(); });
+    onClick(Answer->BtnTimeSend, [this] { Writes->BtnTimeSendClick(); });
+    onClick(Answer->BtnSNSend, [this] { SerialWriter->BtnSNSendClick(); });
 }
 
 void TMain::wireCommands() {

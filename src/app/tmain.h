@@ -9,6 +9,7 @@
 
 class AnswerDecoder;
 class AnswerPanel;
+class AnswerWrites;
 class CommandLibrary;
 class CommandPanel;
 class Dialogs;
@@ -23,6 +24,7 @@ class QPushButton;
 class Poll;
 class QSplitter;
 class QStatusBar;
+class SerialNumberWriter;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -57,6 +59,8 @@ public:
     TExchange* Exchange;
     std::unique_ptr<AnswerDecoder> Decoder;
     std::unique_ptr<Poll> Poller;
+    std::unique_ptr<AnswerWrites> Writes;
+    std::unique_ptr<SerialNumberWriter> SerialWriter;
     TTimer* TimerStatus;
     TTimer* Pause100;
     TTimer* TimerFW;
