@@ -12,6 +12,7 @@ class AnswerPanel;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
+class FirmwareUpload;
 class QAction;
 class QDialog;
 class QGroupBox;
@@ -70,6 +71,7 @@ public:
     TRequestFields* Fields;
     CommandPanel* Commands;
     FirmwarePanel* Firmware;
+    FirmwareUpload* FirmwareUpdate;
     QListWidget* CheckListBox1;
     QListWidget* ListBox0;
     QSplitter* Splitter1;
@@ -109,7 +111,6 @@ public:
     void MM_ExitClick();
     void Button1Click();
     void Splitter1Paint();
-    void TimerFWTimer();
     void TimerStatusTimer();
     void MMO_PortClick();
     void ApplyPortSettings();
@@ -129,8 +130,12 @@ private:
     void buildMenu();
     void buildStatusBar();
     void wireProtocol();
+    void wireFirmware();
+    // Keeps the rest of the window from sending or changing files while an upload runs.
+    void LockForUpload(bool locked);
 
     TMainOptions options_;
     bool shown_ = false;
     bool activated_ = false;
+    bool closeAfterUpload_ = false;
 };

@@ -38,16 +38,8 @@ void TExchange::SendFrame(const QString& address, const QString& function, const
     const QString frameText = FrameText(request);
     const QByteArray bytes = FrameTextToBytes(frameText);
 
-    QStringList ports;
-    EnumComPorts(ports, "COM", comm_, comm_.CommPort());
-    if (listBox0_) {
-        listBox0_->clear();
-        listBox0_->addItems(ports);
-    }
-    if (ports.isEmpty()) {
-        dialogs_.showMessage(NoComPortMessage);
+    if (!ComPortsPresent())
         return;
-    }
 
     if (!comm_.Connected())
         comm_.Open();
@@ -57,6 +49,27 @@ void TExchange::SendFrame(const QString& address, const QString& function, const
         return;
     log_.Add("TX:  " + frameText);
 }
+
+bool TExchange::ComPortsPresent() {
+    QStringList ports;
+    EnumComPorts(ports, "COM", comm_, comm_.CommPort());
+    if (listBox0_) {
+        listBox0_->clear();
+        listBox0_->addItems(ports);
+    }
+    if (ports.isEmpty()) {
+        dialogs_.showMessage(NoComPortMessage);
+        return false;
+    }
+    return true;
+}
+
+void TExchange::EndAnswer() {
+    if (!RxBytes.isEmpty())
+        DelayTimer();
+}
+
+void TExchange::LogSent(const QString& frameText) { log_.Add("TX:  " + frameText); }
 
 void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
     if (buffer.isEmpty())

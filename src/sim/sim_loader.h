@@ -4,6 +4,7 @@
 // that tells the sender how to go on.
 #include <QByteArray>
 #include <QList>
+#include <cstdint>
 #include <optional>
 
 // Makes the loader give `letter` in place of its own answer to the record line number `line`
@@ -21,6 +22,8 @@ public:
     // The answer to the start request: 'S' accepts, 'E' reports an error.
     char startLetter = 'S';
     SimLoaderFault fault;
+    // Answers carry this bus address in place of the device's own (a device answering for another).
+    std::optional<uint8_t> answerAddress;
 
     static constexpr char Start = 'H';
 

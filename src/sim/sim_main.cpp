@@ -39,8 +39,11 @@ int main(int argc, char** argv) {
     }
 
     SimBus bus;
-    for (const SimDeviceSpec& wanted : options->devices)
-        bus.addDevice(wanted.address, wanted.model, wanted.serial);
+    for (const SimDeviceSpec& wanted : options->devices) {
+        SimDevice& device = bus.addDevice(wanted.address, wanted.model, wanted.serial);
+        device.loader.fault = options->loaderFault;
+        device.loader.answerAddress = options->loaderAnswerAddress;
+    }
 
     installSignalHandlers();
     SimPtyServer server(bus, *options);
