@@ -129,13 +129,14 @@ std::optional<QByteArray> SimDevice::handle(const QByteArray& request) {
         return echo;
     }
     case SimFunction::Loader: {
-        const int from = loader.answerAddress.value_or(address);
         if (data == QByteArray(1, SimLoader::Start)) {
             const auto letter = loader.start();
+            const int from = loader.startAnswerAddress.value_or(address);
             return letter ? std::optional(withCrc(bytesOf({from, function, *letter}))) : std::nullopt;
         }
         // Record answers carry the letter in place of the function code.
         const auto letter = loader.record(data);
+        const int from = loader.recordAnswerAddress.value_or(address);
         return letter ? std::optional(withCrc(bytesOf({from, *letter}))) : std::nullopt;
     }
     default:

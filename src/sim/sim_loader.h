@@ -22,8 +22,10 @@ public:
     // The answer to the start request: 'S' accepts, 'E' reports an error.
     char startLetter = 'S';
     SimLoaderFault fault;
-    // Answers carry this bus address in place of the device's own (a device answering for another).
-    std::optional<uint8_t> answerAddress;
+    // Answers carry this bus address in place of the device's own, as if another device answered:
+    // to the start request, to the record lines.
+    std::optional<uint8_t> startAnswerAddress;
+    std::optional<uint8_t> recordAnswerAddress;
 
     static constexpr char Start = 'H';
 

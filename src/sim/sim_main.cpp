@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     for (const SimDeviceSpec& wanted : options->devices) {
         SimDevice& device = bus.addDevice(wanted.address, wanted.model, wanted.serial);
         device.loader.fault = options->loaderFault;
-        device.loader.answerAddress = options->loaderAnswerAddress;
+        device.loader.startAnswerAddress = options->loaderAnswerAddress;
+        device.loader.recordAnswerAddress = options->loaderAnswerAddress;
     }
 
     installSignalHandlers();
