@@ -93,6 +93,13 @@ void TMain::wireFirmware() {
                                         [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, this);
     TimerFW = FirmwareUpdate->TimerFW;
     FirmwareUpdate->OnRunningChanged = [this](bool running) { LockForUpload(running); };
+    uploadLogPaint_ = new QTimer(this);
+    uploadLogPaint_->setInterval(UploadLogPaintMs);
+    connect(uploadLogPaint_, &QTimer::timeout, this, [this] {
+        ListBox1->setUpdatesEnabled(true);
+        ListBox1->repaint();
+        ListBox1->setUpdatesEnabled(false);
+    });
     connect(N7, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { FirmwareUpdate->N7Click(); }); });
     connect(Firmware->BitBtnFW, &QPushButton::clicked, this,
             [this] { Guarded(dialogs, [this] { FirmwareUpdate->BitBtnFWClick(); }); });
@@ -109,6 +116,12 @@ void TMain::LockForUpload(bool locked) {
     Exchange->SetSendButton(locked ? nullptr : Fields->SpeedButton1);
     for (QAction* a : {MM_cmdfile, N5, N4, N7, MMO_Port, MM_AddCommand})
         a->setEnabled(!locked);
+    // Painting the log after every frame and answer would take longer than the frames themselves.
+    ListBox1->setUpdatesEnabled(!locked);
+    if (locked)
+        uploadLogPaint_->start();
+    else
+        uploadLogPaint_->stop();
     if (!locked && closeAfterUpload_)
         QTimer::singleShot(0, this, [this] { close(); });
 }

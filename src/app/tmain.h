@@ -23,6 +23,7 @@ class QPushButton;
 class Poll;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -138,4 +139,7 @@ private:
     bool shown_ = false;
     bool activated_ = false;
     bool closeAfterUpload_ = false;
+    // While an upload runs the log is painted at this pace, not after each of its lines.
+    static constexpr int UploadLogPaintMs = 100;
+    QTimer* uploadLogPaint_ = nullptr;
 };

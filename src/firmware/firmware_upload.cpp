@@ -311,9 +311,11 @@ void FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
     const std::optional<FirmwareFrame> frame = BuildFirmwareFrame(address, function, text);
     if (!frame)
         throw ERangeError(BadFirmwareLineMessage(FirmwareLineVerdict::Kind::TooLong, FwLineCount));
-    if (!exchange_.ComPortsPresent())
-        return;
+    // An open port shows that the system has one; asking the system for its ports takes longer
+    // than a record's whole exchange, so it is asked only when the port has to be opened.
     if (!comm_.Connected()) {
+        if (!exchange_.ComPortsPresent())
+            return;
         comm_.Open();
         WaitMs(100);
     }

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     SimBus bus;
     for (const SimDeviceSpec& wanted : options->devices) {
         SimDevice& device = bus.addDevice(wanted.address, wanted.model, wanted.serial);
+        device.reactionMs = options->reactionMs.value_or(device.reactionMs);
         device.loader.fault = options->loaderFault;
         device.loader.startAnswerAddress = options->loaderAnswerAddress;
         device.loader.recordAnswerAddress = options->loaderAnswerAddress;

@@ -9,6 +9,7 @@ const char* const SimUsage =
     "           default: one 10C at address 17\n"
     "  --log    append every request frame received to FILE, one line of hex bytes each\n"
     "  --no-pace send answers at once instead of at the line speed\n"
+    "  --reaction MS  every device answers MS milliseconds after a request (default 2)\n"
     "  --loader-fault LINE:LETTER[:TIMES]  the loader answers record line LINE (1 = first) with\n"
     "           LETTER (R, E, F, O, or - for no answer), TIMES sends in a row (default 1)\n"
     "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n";
@@ -68,7 +69,7 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         const bool takesValue = arg == "--baud" || arg == "--device" || arg == "--log" ||
-                                arg == "--loader-fault" || arg == "--loader-from";
+                                arg == "--loader-fault" || arg == "--loader-from" || arg == "--reaction";
         if (takesValue && i + 1 >= arguments.size()) {
             *error = arg + " needs a value";
             return std::nullopt;
@@ -92,6 +93,13 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
             options.devices.push_back(*wanted);
         } else if (arg == "--log") {
             options.logPath = arguments[++i];
+        } else if (arg == "--reaction") {
+            bool ok = false;
+            options.reactionMs = arguments[++i].toInt(&ok);
+            if (!ok || *options.reactionMs < 0) {
+                *error = "--reaction needs a number of milliseconds, 0 or more";
+                return std::nullopt;
+            }
         } else if (arg == "--loader-fault") {
             const auto fault = parseLoaderFault(arguments[++i], error);
             if (!fault)
