@@ -340,11 +340,23 @@ private slots:
         QCOMPARE(logLines("RX:").front().count(' '), 2 + 8);
     }
 
-    void portErrorEndsTheUploadReady() {
-        load(writeImage(JoinLines(IntelHexImage(2))));
-        rig->transport->setOpenFailure(OpenFailure::CannotOpen);
+    void errorBoxEndsTheUploadReady_data() {
+        QTest::addColumn<bool>("portFails");
+        QTest::newRow("port cannot be opened") << true;
+        QTest::newRow("file gone since it was chosen") << false;
+    }
+    void errorBoxEndsTheUploadReady() {
+        QFETCH(bool, portFails);
+        const QString path = writeImage(JoinLines(IntelHexImage(2)));
+        load(path);
+        if (portFails)
+            rig->transport->setOpenFailure(OpenFailure::CannotOpen);
+        else
+            QFile::remove(path);
         upload("1");
         QCOMPARE(rig->dialogs.calls().back().kind, ScriptedDialogs::CallKind::Error);
+        if (!portFails)
+            QVERIFY(rig->dialogs.lastMessage().contains("fw.hex"));
         QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
         QVERIFY(!fw->Running());
         QVERIFY(!fw->FwFile.isOpen());
