@@ -9,7 +9,7 @@ namespace {
 
 [[noreturn]] void fail(const QFile& file, const QString& path) {
     const QFileInfo info(path);
-    const QString reason = !info.exists()                        ? QStringLiteral("File not found")
+    const QString reason = !info.exists()                       ? QStringLiteral("File not found")
                            : info.isDir() || !info.isReadable() ? QStringLiteral("Access denied")
                                                                 : file.errorString();
     throw EInOutError(QStringLiteral("%1: %2").arg(reason, QDir::toNativeSeparators(path)));

@@ -31,7 +31,9 @@ bool IsIntelHexRecord(const QByteArray& line) {
     return sum == 0;
 }
 
-bool IsBlankFirmwareLine(const QByteArray& line) { return line.trimmed().isEmpty(); }
+bool IsBlankFirmwareLine(const QByteArray& line) {
+    return line.trimmed().isEmpty();
+}
 
 FirmwareLineVerdict CheckFirmwareLine(const QByteArray& line) {
     if (line.size() > MaxFirmwareLineChars(line))
@@ -55,8 +57,9 @@ FirmwareFileCheck CheckFirmwareFile(const QByteArray& content) {
             continue;
         const FirmwareLineVerdict verdict = CheckFirmwareLine(lines[i]);
         if (!verdict.good()) {
-            check.kind = verdict.kind == FirmwareLineVerdict::Kind::TooLong ? FirmwareFileCheck::Kind::TooLong
-                                                                          : FirmwareFileCheck::Kind::BadRecord;
+            check.kind = verdict.kind == FirmwareLineVerdict::Kind::TooLong
+                             ? FirmwareFileCheck::Kind::TooLong
+                             : FirmwareFileCheck::Kind::BadRecord;
             check.badLine = i + 1;
             return check;
         }
@@ -66,8 +69,10 @@ FirmwareFileCheck CheckFirmwareFile(const QByteArray& content) {
 
 QString BadFirmwareLineMessage(FirmwareLineVerdict::Kind kind, int lineNumber) {
     if (kind == FirmwareLineVerdict::Kind::TooLong)
-        return QStringLiteral("Строка %1 файла прошивки не помещается в кадр: в записи не больше %2 символов.")
+        return QStringLiteral(
+                   "Строка %1 файла прошивки не помещается в кадр: в записи не больше %2 символов.")
             .arg(lineNumber)
             .arg(FirmwareFrameBufferBytes - 4);
-    return QStringLiteral("Строка %1 файла прошивки не является правильной записью Intel HEX.").arg(lineNumber);
+    return QStringLiteral("Строка %1 файла прошивки не является правильной записью Intel HEX.")
+        .arg(lineNumber);
 }

@@ -6,7 +6,9 @@ namespace {
 
 const QByteArray RecordLineEnd("\r\n");
 
-bool isRecord(const QByteArray& text) { return text.startsWith(':'); }
+bool isRecord(const QByteArray& text) {
+    return text.startsWith(':');
+}
 
 } // namespace
 

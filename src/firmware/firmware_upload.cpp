@@ -23,12 +23,15 @@
 const QString FirmwareUpload::NotIntelHexMessage = QStringLiteral("Формат файла не Intel HEX!");
 const QString FirmwareUpload::AddressEmptyMessage = QStringLiteral("Поле Адрес пусто!");
 const QString FirmwareUpload::CancelledMessage = QStringLiteral(" Загрузка прошивки отменена.");
-const QString FirmwareUpload::NoStartAnswerMessage = QStringLiteral(" Датчик не ответил на запрос начать прошивку.");
+const QString FirmwareUpload::NoStartAnswerMessage =
+    QStringLiteral(" Датчик не ответил на запрос начать прошивку.");
 const QString FirmwareUpload::DeviceErrorMessage = QStringLiteral(" Датчик сообщил об ошибке.");
 const QString FirmwareUpload::DeviceSilentMessage = QStringLiteral("Датчик не отвечает.");
 const QString FirmwareUpload::FinishedMessage = QStringLiteral(" Загрузка успешно завершена.");
-const QString FirmwareUpload::FileSentMessage = QStringLiteral("Файл полностью передан. Загрузка успешно завершена.");
-const QString FirmwareUpload::BroadcastSentMessage = QStringLiteral("Файл полностью передан. Загрузка завершена.");
+const QString FirmwareUpload::FileSentMessage =
+    QStringLiteral("Файл полностью передан. Загрузка успешно завершена.");
+const QString FirmwareUpload::BroadcastSentMessage =
+    QStringLiteral("Файл полностью передан. Загрузка завершена.");
 const QString FirmwareUpload::StartCaption = QStringLiteral("Старт");
 const QString FirmwareUpload::AbortCaption = QStringLiteral("Прервать");
 const QString FirmwareUpload::UpdateCaption = QStringLiteral("Обновить прошивку");
@@ -42,7 +45,9 @@ constexpr int DelayDuringUploadMs = 1;
 constexpr int DelayAfterUploadMs = 100;
 constexpr int CancelledAttempt = 5;
 
-void waitForEvents() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void waitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 QString minutesAndSeconds(qint64 ms) {
     const qint64 s = (ms + 500) / 1000;
@@ -302,7 +307,8 @@ void FirmwareUpload::sendExpectingAnswer(const QString& address, const QByteArra
     ProcessMessages();
 }
 
-void FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& function, const QByteArray& text) {
+void FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& function,
+                                       const QByteArray& text) {
     TTimer& timeOut = *exchange_.TimeOut();
     timeOut.SetEnabled(false);
     timeOut.SetInterval(TimeOutDuringUploadMs);
@@ -428,7 +434,9 @@ void FirmwareUpload::BitBtnFWCancelClick() {
     TimerFW->SetEnabled(false);
 }
 
-void FirmwareUpload::TimerFWTimer() { TimerFW->SetEnabled(false); }
+void FirmwareUpload::TimerFWTimer() {
+    TimerFW->SetEnabled(false);
+}
 
 void FirmwareUpload::FWDefaultRepeat() {
     panel_.LabelFW->show();

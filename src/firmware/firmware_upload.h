@@ -79,7 +79,15 @@ public:
     std::function<void(bool running)> OnRunningChanged;
 
 private:
-    enum class Ending { Cancelled, NoStartAnswer, DeviceError, DeviceSilent, Finished, FileSent, BroadcastSent };
+    enum class Ending {
+        Cancelled,
+        NoStartAnswer,
+        DeviceError,
+        DeviceSilent,
+        Finished,
+        FileSent,
+        BroadcastSent
+    };
 
     void abort();
     void prepare();

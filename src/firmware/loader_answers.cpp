@@ -2,7 +2,9 @@
 
 namespace {
 
-QString byteAt(const QString& rxHex, int index) { return rxHex.mid(index * 2, 2); }
+QString byteAt(const QString& rxHex, int index) {
+    return rxHex.mid(index * 2, 2);
+}
 
 } // namespace
 

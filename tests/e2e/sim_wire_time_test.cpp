@@ -50,7 +50,8 @@ private slots:
         ::close(fd);
         QCOMPARE(answer.size(), 9);
         // Lower bounds only: a loaded machine may be later, never earlier.
-        QVERIFY2(firstByteMs >= static_cast<qint64>(request.size() * charMs), qPrintable(QString::number(firstByteMs)));
+        QVERIFY2(firstByteMs >= static_cast<qint64>(request.size() * charMs),
+                 qPrintable(QString::number(firstByteMs)));
         QVERIFY2(wholeMs >= static_cast<qint64>((request.size() + answer.size()) * charMs),
                  qPrintable(QString::number(wholeMs)));
     }

@@ -18,7 +18,8 @@ TEST(FirmwareFrame, StartRequestAndEndRecordAreTheDocumentedBytes) {
 
     const auto end = BuildFirmwareFrame("01", "EA", ":00000001FF");
     ASSERT_TRUE(end);
-    EXPECT_EQ(end->bytes, QByteArray::fromHex("01EA3A3030303030303031464" "60D0AE3F8"));
+    EXPECT_EQ(end->bytes, QByteArray::fromHex("01EA3A3030303030303031464"
+                                              "60D0AE3F8"));
     EXPECT_EQ(end->bytes.size(), 17);
     // The log shows the characters, not the CR LF.
     EXPECT_EQ(end->logText, "01EA:00000001FFE3F8");
@@ -65,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FirmwareFileChecks,
     testing::Values(
         FileCase{"only_end_record", ":00000001FF", Kind::Accepted, 1, 0},
-        FileCase{"records_then_two_empty_lines", JoinLines(IntelHexImage(119)) + "\r\n\r\n", Kind::Accepted, 122, 0},
+        FileCase{"records_then_two_empty_lines", JoinLines(IntelHexImage(119)) + "\r\n\r\n", Kind::Accepted,
+                 122, 0},
         FileCase{"lf_counts_as_crlf", JoinLines(IntelHexImage(119), "\n") + "\n\n", Kind::Accepted, 122, 0},
         FileCase{"later_lines_not_records", ":00000001FF\r\nsome text\r\n   \r\n", Kind::Accepted, 3, 0},
         FileCase{"thirty_two_byte_records", JoinLines({Good32, Good32}), Kind::Accepted, 2, 0},
@@ -73,9 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"first_line_empty", "\r\n:00000001FF\r\n", Kind::NotIntelHex, 2, 1},
         FileCase{"empty_file", "", Kind::NotIntelHex, 1, 1},
         FileCase{"record_too_long", JoinLines({Good32, ":" + QByteArray(96, '0')}), Kind::TooLong, 2, 2},
-        FileCase{"text_line_too_long", JoinLines({Good32, QByteArray(99, 'x'), QByteArray(98, 'x')}), Kind::TooLong, 3, 2},
+        FileCase{"text_line_too_long", JoinLines({Good32, QByteArray(99, 'x'), QByteArray(98, 'x')}),
+                 Kind::TooLong, 3, 2},
         FileCase{"text_line_at_limit", JoinLines({Good32, QByteArray(98, 'x')}), Kind::Accepted, 2, 0},
-        FileCase{"bad_checksum_on_line_3", ":020000040000FA\r\n\r\n:0400000001020304F3\r\n", Kind::BadRecord, 3, 3},
+        FileCase{"bad_checksum_on_line_3", ":020000040000FA\r\n\r\n:0400000001020304F3\r\n", Kind::BadRecord,
+                 3, 3},
         FileCase{"byte_count_wrong", ":020000040000FA\n:0500000001020304F1\n", Kind::BadRecord, 2, 2},
         FileCase{"not_hex", ":020000040000FA\n:00000001FG\n", Kind::BadRecord, 2, 2},
         FileCase{"blank_after_record", ":020000040000FA \n", Kind::BadRecord, 1, 1}),
