@@ -168,7 +168,6 @@ void SimPtyServer::writeDue(SimLineClock::time_point now) {
 void SimPtyServer::clientGone() {
     clientAway_ = true;
     pacer_.clear();
-    arriving_.clear();
     ::tcflush(master_, TCIOFLUSH);
 }
 
