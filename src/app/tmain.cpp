@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "app/tlogo.h"
+#include "commands/command_library.h"
 #include "commands/command_panel.h"
 #include "commands/request_fields.h"
 #include "firmware/firmware_panel.h"
@@ -17,8 +18,11 @@
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
 #include "protocol/answer_panel.h"
+#include "protocol/answer_writes.h"
 #include "protocol/poll.h"
+#include "protocol/serial_number_writer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QCheckBox>
@@ -61,7 +65,10 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
 
     Exchange->SetPortList(ListBox0);
     Exchange->SetSendButton(Fields->SpeedButton1);
+    Pause100 = new TTimer(this, 100, false);
+    Pause100->setObjectName("Pause100");
     wireProtocol();
+    wireCommands();
     wireFirmware();
     Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
     Comm32->OnLineFailure = [this](const QString& text) { dialogs.showError(text); };
@@ -69,8 +76,6 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     TimerStatus = new TTimer(this, 500, true);
     TimerStatus->setObjectName("TimerStatus");
     TimerStatus->OnTimer = [this] { TimerStatusTimer(); };
-    Pause100 = new TTimer(this, 100, false);
-    Pause100->setObjectName("Pause100");
 
     qApp->installEventFilter(this);
     FormCreate();
@@ -86,6 +91,28 @@ void TMain::wireProtocol() {
     Poller = std::make_unique<Poll>(*Answer, State, *Exchange, *Exchange->TimeOut(), dialogs,
                                     [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres);
     connect(BtnAdrSend, &QPushButton::clicked, this, [this] { Guarded(dialogs, [this] { Poller->BtnAdrSendClick(); }); });
+    Writes = std::make_unique<AnswerWrites>(*Answer, *Exchange, *Exchange->TimeOut(), *Pause100, dialogs,
+                                            Fields->EditAdres, Fields->CheckBoxHEXAdr);
+    SerialWriter = std::make_unique<SerialNumberWriter>(*Answer, State, *Exchange, *Exchange->TimeOut(),
+                                                        dialogs, Fields->EditAdres, Fields->CheckBoxHEXAdr);
+    const auto onClick = [this](QPushButton* button, auto handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded(dialogs, handler); });
+    };
+    onClick(Answer->BtnAnsSend, [this] { Writes->BtnAnsSendClick(); });
+    onClick(Answer->BtnRegSend, [this] { Writes->BtnRegSendClick(); });
+    onClick(Answer->BtnTimeSend, [this] { Writes->BtnTimeSendClick(); });
+    onClick(Answer->BtnSNSend, [this] { SerialWriter->BtnSNSendClick(); });
+}
+
+void TMain::wireCommands() {
+    Library = new CommandLibrary(*Commands, *Fields, State, dialogs, this);
+    const auto run = [this](QAction* action, void (CommandLibrary::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(dialogs, [this, handler] { (Library->*handler)(); }); });
+    };
+    run(MM_cmdfile, &CommandLibrary::MM_cmdfileClick);
+    run(N5, &CommandLibrary::N5Click);
+    run(N4, &CommandLibrary::N4Click);
+    run(MM_AddCommand, &CommandLibrary::MM_AddCommandClick);
 }
 
 void TMain::wireFirmware() {

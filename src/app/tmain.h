@@ -9,6 +9,8 @@
 
 class AnswerDecoder;
 class AnswerPanel;
+class AnswerWrites;
+class CommandLibrary;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
@@ -24,6 +26,7 @@ class Poll;
 class QSplitter;
 class QStatusBar;
 class QTimer;
+class SerialNumberWriter;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -58,6 +61,8 @@ public:
     TExchange* Exchange;
     std::unique_ptr<AnswerDecoder> Decoder;
     std::unique_ptr<Poll> Poller;
+    std::unique_ptr<AnswerWrites> Writes;
+    std::unique_ptr<SerialNumberWriter> SerialWriter;
     TTimer* TimerStatus;
     TTimer* Pause100;
     TTimer* TimerFW;
@@ -71,6 +76,7 @@ public:
     QLabel* Label1;
     TRequestFields* Fields;
     CommandPanel* Commands;
+    CommandLibrary* Library;
     FirmwarePanel* Firmware;
     FirmwareUpload* FirmwareUpdate;
     QListWidget* CheckListBox1;
@@ -134,6 +140,7 @@ private:
     void wireFirmware();
     // Keeps the rest of the window from sending or changing files while an upload runs.
     void LockForUpload(bool locked);
+    void wireCommands();
 
     TMainOptions options_;
     bool shown_ = false;

@@ -1,8 +1,11 @@
 #include "commands/command_panel.h"
 
+#include "commands/command_file_label.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTableWidget>
 #include <QToolButton>
@@ -28,6 +31,8 @@ CommandPanel::CommandPanel(QWidget* parent) : QWidget(parent) {
     lblFileComand->setObjectName("lblFileComand");
     ListCommand = new QListWidget(this);
     ListCommand->setObjectName("ListCommand");
+    // Entries of one line each: the list need not measure every entry of a long command file.
+    ListCommand->setUniformItemSizes(true);
 
     btnCmdFile = smallButton(this, "btnCmdFile", "Открыть файл команд", QStyle::SP_DialogOpenButton);
     BtnSave = smallButton(this, "BtnSave", "Сохранить команды в файл", QStyle::SP_DialogSaveButton);
@@ -51,4 +56,78 @@ CommandPanel::CommandPanel(QWidget* parent) : QWidget(parent) {
     column->addWidget(lblFileComand);
     column->addWidget(ListCommand, 1);
     column->addLayout(buttons);
+}
+
+namespace {
+
+QString cell(const QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+CommandRows CommandPanel::Rows() const {
+    CommandRows rows(ListFullCmd->rowCount());
+    for (int r = 0; r < ListFullCmd->rowCount(); ++r)
+        rows[r] = Row(r);
+    return rows;
+}
+
+void CommandPanel::SetRows(const CommandRows& rows) {
+    const CommandRows& kept = rows.empty() ? EmptyCommandTable() : rows;
+    ListFullCmd->clearContents();
+    ListFullCmd->setRowCount(int(kept.size()));
+    for (int r = 0; r < int(kept.size()); ++r)
+        SetRow(r, kept[r]);
+}
+
+CommandRow CommandPanel::Row(int row) const {
+    return {cell(ListFullCmd, row, 0), cell(ListFullCmd, row, 1), cell(ListFullCmd, row, 2)};
+}
+
+void CommandPanel::SetRow(int row, const CommandRow& fields) {
+    if (row < 0 || row >= ListFullCmd->rowCount())
+        return;
+    ListFullCmd->setItem(row, 0, new QTableWidgetItem(fields.name));
+    ListFullCmd->setItem(row, 1, new QTableWidgetItem(fields.command));
+    ListFullCmd->setItem(row, 2, new QTableWidgetItem(fields.data));
+}
+
+void CommandPanel::RefillCommandList(BlankNames blankNames) {
+    // Emptying and refilling is not a choice of the user: no selection handler runs.
+    const QSignalBlocker blocker(ListCommand);
+    ListCommand->clear();
+    entryRows_.clear();
+    QStringList texts;
+    for (const CommandListEntry& entry : CommandListEntries(Rows(), blankNames)) {
+        texts << entry.text;
+        entryRows_.push_back(entry.row);
+    }
+    ListCommand->addItems(texts);
+    ListCommand->setCurrentRow(-1);
+    ListCommand->clearSelection();
+}
+
+std::optional<int> CommandPanel::SelectedRow() const {
+    const QList<QListWidgetItem*> selected = ListCommand->selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    const int entry = ListCommand->row(selected.front());
+    if (entry < 0 || entry >= int(entryRows_.size()))
+        return std::nullopt;
+    return entryRows_[entry];
+}
+
+bool CommandPanel::SelectFirstEntry() {
+    if (ListCommand->count() == 0)
+        return false;
+    const QSignalBlocker blocker(ListCommand);
+    ListCommand->setCurrentRow(0);
+    return true;
+}
+
+void CommandPanel::ShowCommandFile(const QString& path) {
+    lblFileComand->setText(CommandFileLabel(path));
+    lblFileComand->setToolTip(path);
 }

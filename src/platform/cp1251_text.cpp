@@ -96,15 +96,28 @@ QStringList ReadCp1251Lines(const QString& path) {
     return lines;
 }
 
-void WriteCp1251Lines(const QString& path, const QStringList& lines) {
-    // Written beside the old file and renamed over it, so a failed write leaves the old contents.
+namespace {
+
+void saveLines(const QString& path, const QStringList& lines, bool directWriteFallback) {
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(directWriteFallback);
     if (!file.open(QIODevice::WriteOnly))
         fail(openWriteReason(path, file), path);
     const QByteArray bytes = encodeLines(lines);
     if (file.write(bytes) != bytes.size() || !file.commit())
         fail(QStringLiteral("Write error (%1)").arg(file.errorString()), path);
+}
+
+} // namespace
+
+void WriteCp1251Lines(const QString& path, const QStringList& lines) {
+    // Written beside the old file and renamed over it where the folder allows it, so a failed
+    // write leaves the old contents; in a folder that takes no new files the file is written in place.
+    saveLines(path, lines, true);
+}
+
+void ReplaceCp1251Lines(const QString& path, const QStringList& lines) {
+    saveLines(path, lines, false);
 }
 
 void AppendCp1251Line(const QString& path, const QString& line) {

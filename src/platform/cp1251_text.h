@@ -8,6 +8,10 @@
 QStringList ReadCp1251Lines(const QString& path);
 // Replaces the file with the lines. Raises EInOutError when it cannot be written.
 void WriteCp1251Lines(const QString& path, const QStringList& lines);
+// Replaces the file with the lines only as a whole: they go to a temporary file in the same folder,
+// which is then renamed over the file, never written into it in place. A failure leaves the earlier
+// file as it was and raises EInOutError naming the file.
+void ReplaceCp1251Lines(const QString& path, const QStringList& lines);
 // Appends one line at the end of the file (creating it). Raises EInOutError on failure.
 void AppendCp1251Line(const QString& path, const QString& line);
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -67,6 +68,9 @@ QString firstLine(const QString& text) {
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     // Dropped text would bypass the key filter; the toolkit's edit fields take no drops either.
     setAcceptDrops(false);
+    // The toolkit's field holds text of any length; Qt's default would cut a long request (data
+    // loaded from a hex data file) at 32767 characters.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
 }
 
 void TEdit::SetText(const QString& text) {

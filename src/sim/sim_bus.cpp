@@ -1,6 +1,7 @@
 #include "sim/sim_bus.h"
 
 #include "link/frame.h"
+#include "sim/sim_speed.h"
 
 SimDevice& SimBus::addDevice(uint8_t address, SimModel model, uint32_t serial) {
     devices_.push_back(std::make_unique<SimDevice>(address, model, serial));
@@ -24,9 +25,11 @@ std::vector<SimReply> SimBus::submit(const QByteArray& frame) {
 
     // Decide who is addressed before any of them acts, since a write can change an address.
     std::vector<SimDevice*> addressed;
-    for (const auto& d : devices_)
-        if (address == Broadcast || d->address == address)
+    for (const auto& d : devices_) {
+        const bool hears = lineBaud == 0 || simBaudOfSpeedCode(d->speedCode) == lineBaud;
+        if (hears && (address == Broadcast || d->address == address))
             addressed.push_back(d.get());
+    }
 
     for (SimDevice* d : addressed) {
         const bool faulty = d->faults.hits(function);

@@ -32,6 +32,11 @@ public:
     // checksum reach no device. Returns the answers, in the order of the devices.
     std::vector<SimReply> submit(const QByteArray& frame);
 
+    // The speed the requests arrive at. A device hears only the requests sent at its own speed,
+    // so after a speed write it answers only once the line has followed it. 0: a line without a
+    // speed (in-process), on which every device hears every request.
+    int lineBaud = 0;
+
     // Every frame submitted, in order, whether or not a device took it.
     const QList<QByteArray>& requests() const { return requests_; }
     void clearRequests() { requests_.clear(); }

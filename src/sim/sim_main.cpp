@@ -2,6 +2,7 @@
 #include "sim/sim_bus.h"
 #include "sim/sim_options.h"
 #include "sim/sim_pty_server.h"
+#include "sim/sim_speed.h"
 
 #include <QStringList>
 #include <csignal>
@@ -39,8 +40,10 @@ int main(int argc, char** argv) {
     }
 
     SimBus bus;
+    // The devices run at the line's speed until a write gives one of them another.
     for (const SimDeviceSpec& wanted : options->devices) {
         SimDevice& device = bus.addDevice(wanted.address, wanted.model, wanted.serial);
+        device.speedCode = *simSpeedCodeOfBaud(options->baud);
         device.reactionMs = options->reactionMs.value_or(device.reactionMs);
         device.loader.fault = options->loaderFault;
         device.loader.startAnswerAddress = options->loaderAnswerAddress;

@@ -1,9 +1,12 @@
 #include "sim/sim_options.h"
 
+#include "sim/sim_speed.h"
+
 const char* const SimUsage =
     "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace]\n"
     "  LINK     path of the symbolic link to the pseudo-terminal the devices are served on\n"
-    "  --baud   line speed at which answers are paced (default 9600)\n"
+    "  --baud   speed of the line and of its devices (default 9600); a device hears only the\n"
+    "           requests sent at its own speed, which a register write can change\n"
     "  --device a device at bus address ADDR (1..255), MODEL 10, 10C, 10C-X or 10C-X-H,\n"
     "           serial number 0..16777215 (default 1234567); repeatable;\n"
     "           default: one 10C at address 17\n"
@@ -77,8 +80,9 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
         if (arg == "--baud") {
             bool ok = false;
             options.baud = arguments[++i].toInt(&ok);
-            if (!ok || options.baud <= 0) {
-                *error = "--baud needs a positive number";
+            if (!ok || !simSpeedCodeOfBaud(options.baud)) {
+                *error = "--baud needs a speed of the devices: 1200, 2400, 4800, 9600, 19200, 38400, 115200 "
+                         "or 230400";
                 return std::nullopt;
             }
         } else if (arg == "--device") {

@@ -23,6 +23,32 @@ timespec toTimespec(SimLineClock::duration d) {
     return timespec{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
+// The speeds a client can set on the slave with the standard calls; 0 for any other.
+int baudOfSpeedFlag(speed_t flag) {
+    switch (flag) {
+    case B1200:
+        return 1200;
+    case B2400:
+        return 2400;
+    case B4800:
+        return 4800;
+    case B9600:
+        return 9600;
+    case B19200:
+        return 19200;
+    case B38400:
+        return 38400;
+    case B57600:
+        return 57600;
+    case B115200:
+        return 115200;
+    case B230400:
+        return 230400;
+    default:
+        return 0;
+    }
+}
+
 QString systemError(const QString& what) {
     return what + ": " + QString::fromLocal8Bit(std::strerror(errno));
 }
@@ -142,6 +168,8 @@ void SimPtyServer::takeFrame(const QByteArray& frame, SimLineClock::time_point n
         log_.write(SpacedText(frame).trimmed().toLatin1() + '\n');
         log_.flush();
     }
+    // The client set its speed on the slave; the master sees the same settings.
+    bus_.lineBaud = lineBaud();
     const double perChar = charMs(options_.pace);
     const auto replies = bus_.submit(frame);
     if (clientAway_)
@@ -171,7 +199,13 @@ void SimPtyServer::clientGone() {
     ::tcflush(master_, TCIOFLUSH);
 }
 
-// The client's character format (it sets it on the slave) at the simulator's line speed.
+int SimPtyServer::lineBaud() const {
+    termios t{};
+    return ::tcgetattr(master_, &t) == 0 ? baudOfSpeedFlag(::cfgetospeed(&t)) : 0;
+}
+
+// The client's character format and speed (it sets them on the slave); the simulator's speed
+// when the client's is not a standard one.
 double SimPtyServer::charMs(bool paced) const {
     if (!paced)
         return 0;
@@ -182,5 +216,6 @@ double SimPtyServer::charMs(bool paced) const {
         const int data = size == CS5 ? 5 : size == CS6 ? 6 : size == CS7 ? 7 : 8;
         bits = 1 + data + ((t.c_cflag & PARENB) ? 1 : 0) + ((t.c_cflag & CSTOPB) ? 2 : 1);
     }
-    return simCharMs(bits, options_.baud);
+    const int baud = lineBaud();
+    return simCharMs(bits, baud > 0 ? baud : options_.baud);
 }

@@ -33,6 +33,8 @@ private:
     void writeDue(SimLineClock::time_point now);
     void clientGone();
     double charMs(bool paced) const;
+    // The speed the client has set on its side of the line; 0 when it is not a standard one.
+    int lineBaud() const;
 
     SimBus& bus_;
     SimOptions options_;

@@ -112,7 +112,7 @@ private slots:
         const QDeadlineTimer deadline(2000);
         while (answer.size() < 9 && !deadline.hasExpired() && port.waitForReadyRead(500))
             answer += port.readAll();
-        QCOMPARE(answer.toHex(' '), QByteArray("11 04 04 11 04 00 00 ae b8"));
+        QCOMPARE(answer.toHex(' '), QByteArray("11 04 04 11 01 00 00 be b9")); // at speed code 01
         port.close();
         QCOMPARE(sim->loggedRequests().size(), 2);
     }

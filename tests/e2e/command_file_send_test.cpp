@@ -1,0 +1,61 @@
+// A stored request goes over the real serial path: a command file opened in the file dialog, an
+// entry clicked, "Отправить", and korvanta-sim answering as its own process.
+#include "main_rig.h"
+#include "sim_process.h"
+
+#include "app/tmain.h"
+#include "commands/command_panel.h"
+#include "commands/request_fields.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/talign_edit.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+class CommandFileSendTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pickedCommandGoesOverTheLine() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        const QString commands = dir.path() + "/service.tcf";
+        WriteFile(commands, "Identification;2B;\r\nRead registers;04;00010002\r\n");
+
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
+        TMain& main = *owned;
+        main.show();
+        QTRY_VERIFY(main.StatusPanel1->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
+
+        dialogs.queueOpenFile(commands);
+        QTest::mouseClick(main.Commands->btnCmdFile, Qt::LeftButton);
+        QListWidget* list = main.Commands->ListCommand;
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(1)->text(), QString("2 Read registers"));
+
+        TRequestFields& f = *main.Fields;
+        f.EditAdres->setFocus();
+        QTest::keyClicks(f.EditAdres, "17");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QCOMPARE(f.ComboboxCommand->Text(), QString("4"));
+        QCOMPARE(f.EditData->Text(), QString("00010002"));
+        QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+
+        QTRY_COMPARE_WITH_TIMEOUT(main.ListBox1->Count(), 2, 3000);
+        QCOMPARE(main.ListBox1->Line(0), QString("TX:  110400010002229B"));
+        QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04 "),
+                 qPrintable(main.ListBox1->Line(1)));
+        QCOMPARE(sim.loggedRequests(), QStringList{"11 04 00 01 00 02 22 9B"});
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(CommandFileSendTest)
+#include "command_file_send_test.moc"

@@ -1,0 +1,107 @@
+// Writes over the whole serial path: korvanta-sim as its own process on a pseudo-terminal, the
+// main window with its real serial component. A device that has taken a new speed no longer
+// hears the old one: the port must follow it.
+#include "main_rig.h"
+#include "sim_process.h"
+
+#include "app/tmain.h"
+#include "commands/request_fields.h"
+#include "link/exchange.h"
+#include "platform/comm32.h"
+#include "platform/cp1251_text.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/talign_edit.h"
+#include "platform/ttimer.h"
+#include "protocol/answer_panel.h"
+
+#include <QComboBox>
+#include <QLocale>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+
+namespace {
+
+constexpr int SpeedList9600 = 2;
+constexpr int SpeedList19200 = 4;
+constexpr int Item19200 = 4; // of the answer panel's speeds
+
+} // namespace
+
+class DeviceWritesRoundTripTest : public QObject {
+    Q_OBJECT
+
+    TMain* main = nullptr;
+
+    void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Polls and waits for the exchange window to close the port again.
+    void poll(const QString& address) {
+        main->Fields->EditAdres->SetText(address);
+        click(main->BtnAdrSend);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->State.PollActive, 4000);
+        QVERIFY(!main->Comm32->Connected());
+    }
+    void waitForTheWindowToClose() { QTRY_VERIFY_WITH_TIMEOUT(!main->Comm32->Connected(), 4000); }
+    bool logged(const QString& start) const {
+        return std::any_of(main->ListBox1->Lines().begin(), main->ListBox1->Lines().end(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    }
+
+private slots:
+    void addressSpeedAndSerialNumberRoundTrip() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path(), SpeedList9600);
+        const QString list = dir.path() + "/SN_6102.TXT";
+        WriteCp1251Lines(list, {QStringLiteral(";Список серийных номеров изделия 10C"), ";", ";", ";"});
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
+        main = owned.get();
+        main->show();
+        // The first activation empties the fields: it must be over before they are filled.
+        if (!QTest::qWaitForWindowActive(main))
+            main->FormActivate();
+        AnswerPanel& panel = *main->Answer;
+
+        poll("17");
+        QCOMPARE(panel.EditAnswerAdr->Text(), QString("17"));
+        QCOMPARE(panel.AnswerSpeed->currentText(), QString("9600"));
+        QCOMPARE(panel.EditSN->Text(), QString("1234567"));
+
+        panel.EditAnswerAdr->SetText("42");
+        panel.AnswerSpeed->setCurrentIndex(Item19200);
+        click(panel.BtnAnsSend);
+        // The answer still comes from address 17 at 9600 bit/s.
+        QTRY_VERIFY(logged("RX:  11 06 00 01 2A 05"));
+        waitForTheWindowToClose();
+
+        // At the old speed the device hears nothing any more.
+        poll("42");
+        QVERIFY(panel.EditAnswerAdr->Text().isEmpty());
+
+        sim.WriteSettings(dir.path(), SpeedList19200);
+        main->ApplyPortSettings();
+        poll("42");
+        QCOMPARE(panel.EditAnswerAdr->Text(), QString("42"));
+        QCOMPARE(panel.AnswerSpeed->currentText(), QString("19200"));
+        QVERIFY(panel.BtnSNSend->isEnabled());
+
+        panel.EditSN->SetText("7654321");
+        click(panel.BtnSNSend);
+        QTRY_VERIFY(logged("RX:  2A 30 62 58 19 34 74 CB B1"));
+        waitForTheWindowToClose();
+        poll("42");
+        QCOMPARE(panel.EditSN->Text(), QString("7654321"));
+        // The number is in the list now, so the identification no longer offers to write it.
+        QVERIFY(!panel.BtnSNSend->isEnabled());
+        QCOMPARE(ReadCp1251Lines(list).last(),
+                 "07 654 321\t" + QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat));
+        QCOMPARE(dialogs.messages(), QStringList());
+    }
+};
+
+QTEST_MAIN(DeviceWritesRoundTripTest)
+#include "device_writes_round_trip_test.moc"
