@@ -25,6 +25,8 @@ private slots:
         termios raw{};
         ::tcgetattr(fd, &raw);
         ::cfmakeraw(&raw);
+        // The device hears only requests sent at its own speed.
+        ::cfsetspeed(&raw, B2400);
         ::tcsetattr(fd, TCSANOW, &raw);
 
         const QByteArray request = FrameTextToBytes(FrameText("110400010002"));
