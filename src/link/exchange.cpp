@@ -41,16 +41,8 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     const QString frameText = FrameText(request);
     const QByteArray bytes = FrameTextToBytes(frameText);
 
-    QStringList ports;
-    EnumComPorts(ports, "COM", comm_, comm_.CommPort());
-    if (listBox0_) {
-        listBox0_->clear();
-        listBox0_->addItems(ports);
-    }
-    if (ports.isEmpty()) {
-        dialogs_.showMessage(NoComPortMessage);
+    if (!ComPortsPresent())
         return false;
-    }
 
     if (!comm_.Connected())
         comm_.Open();
@@ -61,6 +53,27 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     log_.Add("TX:  " + frameText);
     return true;
 }
+
+bool TExchange::ComPortsPresent() {
+    QStringList ports;
+    EnumComPorts(ports, "COM", comm_, comm_.CommPort());
+    if (listBox0_) {
+        listBox0_->clear();
+        listBox0_->addItems(ports);
+    }
+    if (ports.isEmpty()) {
+        dialogs_.showMessage(NoComPortMessage);
+        return false;
+    }
+    return true;
+}
+
+void TExchange::EndAnswer() {
+    if (!RxBytes.isEmpty())
+        DelayTimer();
+}
+
+void TExchange::LogSent(const QString& frameText) { log_.Add("TX:  " + frameText); }
 
 void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
     if (buffer.isEmpty())

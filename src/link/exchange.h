@@ -49,6 +49,14 @@ public:
     void DelayTimer();
     void TimeOutTimer();
 
+    // Refreshes the list of the ports present; false, after the message, when there is none.
+    bool ComPortsPresent();
+    // Ends the answer being gathered now, as if the line had been quiet: logged and decoded
+    // before the next request goes out, so that two answers never run together.
+    void EndAnswer();
+    // Logs a frame that left through another sender than SendFrame.
+    void LogSent(const QString& frameText);
+
     TTimer* Delay() const { return delay_; }
     TTimer* TimeOut() const { return timeOut_; }
 
