@@ -1,6 +1,8 @@
 // The main menu and the status bar of the main window.
 #include "app/tmain.h"
 
+#include "platform/handler_guard.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -43,6 +45,8 @@ void TMain::buildMenu() {
     MM_Options->setObjectName("MM_Options");
     MMO_Port = item(MM_Options, "MMO_Port", "Порт...", QStyle::SP_ComputerIcon);
     connect(MMO_Port, &QAction::triggered, this, [this] { MMO_PortClick(); });
+    MMO_Scan = item(MM_Options, "MMO_Scan", "Поиск устройств...", QStyle::SP_FileDialogContentsView);
+    connect(MMO_Scan, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { MMO_ScanClick(); }); });
     BaseCommand = submenu(MM_Options, "BaseCommand", "Команды");
     MM_AddCommand = item(BaseCommand, "MM_AddCommand", "Добавить...", QStyle::SP_FileDialogNewFolder);
 

@@ -39,6 +39,8 @@ struct TMainOptions {
     bool showSplash = true;
     // Run with the port dialog while it is up (tests answer it here); nothing runs it modally then.
     std::function<void(QDialog&)> onPortDialog;
+    // The same for the bus scan dialog.
+    std::function<void(QDialog&)> onScanDialog;
 };
 
 class TMain : public QMainWindow {
@@ -100,6 +102,7 @@ public:
     QAction* MM_Exit;
     QMenu* MM_Options;
     QAction* MMO_Port;
+    QAction* MMO_Scan;
     QMenu* BaseCommand;
     QAction* MM_AddCommand;
     QMenu* N1;
@@ -119,6 +122,9 @@ public:
     void TimerStatusTimer();
     void MMO_PortClick();
     void ApplyPortSettings();
+    void MMO_ScanClick();
+    // The device chosen in the bus scan: its address into the address field, its speed to the port.
+    void ChooseScannedDevice(int address, int baud);
 
     bool FieldsInitialised() const { return activated_; }
     TMainOptions& Options() { return options_; }

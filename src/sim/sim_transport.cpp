@@ -39,6 +39,8 @@ bool SimTransport::write(const QByteArray& bytes) {
         return false;
     const double charMs = wireTime_ ? simCharMs(simBitsPerChar(settings_), settings_.baudRate) : 0;
     const double requestMs = bytes.size() * charMs;
+    if (speedHeard_)
+        bus_.lineBaud = settings_.baudRate;
     for (const SimReply& reply : bus_.submit(bytes)) {
         int sent = 0;
         for (const QByteArray& piece : simPieces(reply)) {

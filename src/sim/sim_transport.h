@@ -26,6 +26,9 @@ public:
     void setApplyResult(bool accepted) { applyResult_ = accepted; }
     // Off: answers come after the device's delay only, as if the line had no speed.
     void setWireTime(bool on) { wireTime_ = on; }
+    // On: the bus hears each request at the line speed the port has then, so a device answers
+    // only at its own speed, as on a real line.
+    void setSpeedHeard(bool on) { speedHeard_ = on; }
 
     // The device vanished (USB adapter pulled): the port closes and onFailure gets the text.
     void deviceGone(const QString& systemText = QStringLiteral("Input/output error"));
@@ -46,6 +49,7 @@ private:
     OpenFailure openFailure_ = OpenFailure::None;
     bool applyResult_ = true;
     bool wireTime_ = true;
+    bool speedHeard_ = false;
     bool open_ = false;
     int generation_ = 0; // a delivery scheduled before the last close is dropped
     LineSettings settings_;
