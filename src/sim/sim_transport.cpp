@@ -30,7 +30,9 @@ bool SimTransport::apply(const LineSettings& settings) {
     return applyResult_;
 }
 
-QStringList SimTransport::availablePorts(const QString&) const {
+QStringList SimTransport::availablePorts(const QString& storedPort) const {
+    if (unlisted_.contains(storedPort) && !ports_.contains(storedPort))
+        return ports_ + QStringList{storedPort};
     return ports_;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/serial_transport.h"
 #include "sim/sim_bus.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -21,6 +22,10 @@ public:
 
     // What the test can set. An empty port list is a system without serial ports.
     void setAvailablePorts(const QStringList& ports) { ports_ = ports; }
+    // Terminal devices the system's list leaves out (pseudo-terminals): listed when stored.
+    void setUnlistedTerminals(const QStringList& paths) { unlisted_ = paths; }
+    void setPortDescriptions(const QMap<QString, QString>& descriptions) { descriptions_ = descriptions; }
+    QString portDescription(const QString& port) const override { return descriptions_.value(port); }
     // Every later open fails this way until set back to OpenFailure::None.
     void setOpenFailure(OpenFailure failure) { openFailure_ = failure; }
     void setApplyResult(bool accepted) { applyResult_ = accepted; }
@@ -46,6 +51,8 @@ private:
     SimBus& bus_;
     QObject timers_; // owns the pending deliveries, so that none outlives the transport
     QStringList ports_{QStringLiteral("SIM")};
+    QStringList unlisted_;
+    QMap<QString, QString> descriptions_;
     OpenFailure openFailure_ = OpenFailure::None;
     bool applyResult_ = true;
     bool wireTime_ = true;
