@@ -186,6 +186,10 @@ void TMain::FormActivate() {
 }
 
 bool TMain::eventFilter(QObject* watched, QEvent* event) {
+    // The data field follows the left panel from its first layout on, not only while the
+    // splitter is dragged.
+    if (watched == Panel1 && event->type() == QEvent::Resize)
+        Splitter1Paint();
     // The window sees every key release before its controls, so F1 works in any field.
     if (event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -12,7 +12,10 @@ CommandRow SplitCommandLine(const QString& line, QChar separator) {
 }
 
 CommandRows ReadCommandFile(const QString& path, QChar separator) {
-    const QStringList lines = ReadCp1251Lines(path);
+    return CommandRowsFromLines(ReadCp1251Lines(path), separator);
+}
+
+CommandRows CommandRowsFromLines(const QStringList& lines, QChar separator) {
     CommandRows rows;
     rows.reserve(lines.size());
     for (const QString& line : lines)

@@ -19,6 +19,8 @@ using CommandRows = std::vector<CommandRow>;
 // The line split at every separator: the first three pieces are name, command and data, further
 // pieces are dropped and missing ones stay empty.
 CommandRow SplitCommandLine(const QString& line, QChar separator);
+// One row for each line, in order.
+CommandRows CommandRowsFromLines(const QStringList& lines, QChar separator);
 // One row for each line of the file, in order; none for a file without lines.
 // Raises EInOutError when the file cannot be opened or read.
 CommandRows ReadCommandFile(const QString& path, QChar separator);

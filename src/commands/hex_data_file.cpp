@@ -9,7 +9,10 @@ const QString HexDataTexts::Header = ";hex data file";
 const QString HexDataTexts::WrongFormatMessage = "Не верный формат файла!";
 
 std::optional<QString> ReadHexDataFile(const QString& path) {
-    const QStringList lines = ReadCp1251Lines(path);
+    return HexDataFromLines(ReadCp1251Lines(path));
+}
+
+std::optional<QString> HexDataFromLines(const QStringList& lines) {
     if (lines.isEmpty() || TrimBlanksAndControls(lines.front()) != HexDataTexts::Header)
         return std::nullopt;
     QString data;

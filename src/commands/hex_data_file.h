@@ -1,6 +1,7 @@
 #pragma once
 // Hex data files: a header line, then pieces of request data appended in file order.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 struct HexDataTexts {
@@ -13,3 +14,5 @@ struct HexDataTexts {
 // is not exactly the header (an empty file included). Raises EInOutError when the file cannot be
 // opened or read.
 std::optional<QString> ReadHexDataFile(const QString& path);
+// The same over the file's lines.
+std::optional<QString> HexDataFromLines(const QStringList& lines);

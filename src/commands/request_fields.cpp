@@ -190,7 +190,8 @@ void TRequestFields::SpeedButton1Click() {
         if (data.size() >= 8)
             state_.LastReadCount = data.mid(4, 4);
     }
-    sender_.SendFrame(*address, *command, data);
+    if (!sender_.SendFrame(*address, *command, data))
+        return;
     if (*command == u"2B") {
         state_.AwaitingIdent = true;
         state_.ChainIdentRequest = false;

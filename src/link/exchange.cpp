@@ -1,5 +1,6 @@
 #include "link/exchange.h"
 
+#include "link/answer_split.h"
 #include "link/com_ports.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
@@ -12,10 +13,12 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <algorithm>
 
 const QString TExchange::TooLongMessage =
     "Запрос не помещается в кадр: не больше 254 байт вместе с адресом и функцией.";
 const QString TExchange::ChecksumErrorMark = "   <- ошибка контрольной суммы";
+const QString TExchange::DroppedBytesMark = "   <- ответ длиннее 256 байт, отброшено ещё %1 байт";
 
 TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log, QObject* parent)
     : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs), log_(log),
@@ -26,14 +29,14 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogLi
     timeOut_->OnTimer = [this] { Guarded(dialogs_, [this] { TimeOutTimer(); }); };
 }
 
-void TExchange::SendFrame(const QString& address, const QString& function, const QString& data) {
+bool TExchange::SendFrame(const QString& address, const QString& function, const QString& data) {
     // The window runs from the first send since the last time-out; a running one goes on.
     timeOut_->SetEnabled(true);
 
     const QString request = address + function + data;
     if (request.size() / 2 > MaxFrameBytesBeforeCrc) {
         dialogs_.showMessage(TooLongMessage);
-        return;
+        return false;
     }
     const QString frameText = FrameText(request);
     const QByteArray bytes = FrameTextToBytes(frameText);
@@ -46,7 +49,7 @@ void TExchange::SendFrame(const QString& address, const QString& function, const
     }
     if (ports.isEmpty()) {
         dialogs_.showMessage(NoComPortMessage);
-        return;
+        return false;
     }
 
     if (!comm_.Connected())
@@ -54,33 +57,70 @@ void TExchange::SendFrame(const QString& address, const QString& function, const
     WaitMs(100);
     // A port that refused the bytes has reported its failure already; nothing went out.
     if (!comm_.Write(bytes))
-        return;
+        return false;
     log_.Add("TX:  " + frameText);
+    return true;
 }
 
 void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
     if (buffer.isEmpty())
         return;
-    RxBytes.append(buffer);
-    RxHexSpaced = SpacedText(RxBytes);
+    // Only the new bytes are turned into text: a line that never goes quiet costs the same for
+    // every chunk, however much has arrived before it.
+    const qsizetype room = std::max<qsizetype>(0, MaxAnswerBytes - RxBytes.size());
+    const QByteArray kept = buffer.left(room);
+    RxBytes.append(kept);
+    RxHexSpaced += SpacedText(kept);
+    RxDropped += buffer.size() - kept.size();
     if (RxHex.size() < RxHexLimitDigits)
-        RxHex += ContiguousText(buffer).left(RxHexLimitDigits - RxHex.size());
+        RxHex += ContiguousText(buffer.left((RxHexLimitDigits - RxHex.size()) / 2));
     delay_->SetEnabled(false);
     delay_->SetEnabled(true);
+}
+
+TExchange::TakenAnswer TExchange::takeAnswer() {
+    TakenAnswer answer{RxBytes, RxHexSpaced, RxDropped};
+    RxBytes.clear();
+    RxHexSpaced.clear();
+    RxDropped = 0;
+    return answer;
 }
 
 void TExchange::DelayTimer() {
     delay_->SetEnabled(false);
     // The answer is taken before pending events are handled: bytes arriving meanwhile begin the
     // next answer and are never logged or decoded with this one.
-    const QByteArray answer = RxBytes;
-    RxBytes.clear();
-    const QString spaced = RxHexSpaced;
-    RxHexSpaced.clear();
-    const bool haveAnswer = !answer.isEmpty();
-    const bool checksumOk = AnswerChecksumOk(answer);
-    if (haveAnswer)
-        log_.Add("RX: " + spaced + (checksumOk ? QString() : ChecksumErrorMark));
+    queuedAnswers_.append(takeAnswer());
+    // Handling events below can let Delay tick again; that tick leaves its answer in the queue
+    // and the outer step handles it after its own, so answers are decoded in arrival order.
+    if (inEndOfAnswer_)
+        return;
+    inEndOfAnswer_ = true;
+    struct Leave {
+        TExchange* self;
+        ~Leave() {
+            self->inEndOfAnswer_ = false;
+            // A decoder error ended the step early: the answers behind it still get their turn.
+            if (!self->queuedAnswers_.isEmpty())
+                self->delay_->SetEnabled(true);
+        }
+    } leave{this};
+    while (!queuedAnswers_.isEmpty())
+        finishAnswer(queuedAnswers_.takeFirst());
+}
+
+void TExchange::finishAnswer(const TakenAnswer& answer) {
+    const bool haveAnswer = !answer.bytes.isEmpty();
+    const bool tooLong = answer.dropped > 0;
+    const bool checksumOk = AnswerChecksumOk(answer.bytes);
+    if (haveAnswer) {
+        QString mark;
+        if (tooLong)
+            mark = DroppedBytesMark.arg(answer.dropped);
+        else if (!checksumOk)
+            mark = ChecksumErrorMark;
+        log_.Add("RX: " + answer.spaced + mark);
+    }
     AnswerReceived = 1;
 
     ProcessMessages();
@@ -88,22 +128,12 @@ void TExchange::DelayTimer() {
     log_.ScrollToEnd();
     if (sendButton_)
         sendButton_->setEnabled(true);
-    if (!haveAnswer || !checksumOk)
+    if (!haveAnswer || tooLong || !checksumOk)
         return;
 
-    QString compact = spaced.mid(1);
-    compact.remove(' ');
-    const QString addressText = compact.left(2);
-    compact.remove(0, 2);
-    QString functionText;
-    if (state_.AwaitingIdent) {
-        functionText = "BadVersion2B";
-    } else {
-        functionText = compact.left(2);
-        compact.remove(0, 2);
-    }
+    const AnswerParts parts = SplitAnswer(answer.bytes, state_.AwaitingIdent);
     if (DecodeAnswer)
-        DecodeAnswer(addressText, functionText, compact);
+        DecodeAnswer(parts.address, parts.function, parts.data);
 }
 
 void TExchange::TimeOutTimer() {

@@ -5,6 +5,7 @@
 #include "link/shared_state.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -21,8 +22,9 @@ class FrameSender {
 public:
     virtual ~FrameSender() = default;
     // Raises EConvertError for a request that is not hex text, ECommsError when the port cannot
-    // be opened: the calling handler ends there.
-    virtual void SendFrame(const QString& address, const QString& function, const QString& data) = 0;
+    // be opened: the calling handler ends there. Returns whether the frame went out; a caller
+    // sets the flags that expect an answer only then.
+    virtual bool SendFrame(const QString& address, const QString& function, const QString& data) = 0;
 };
 
 class TExchange : public QObject, public FrameSender {
@@ -34,10 +36,15 @@ public:
     static const QString ChecksumErrorMark;
     // RxHex keeps the first bytes of what arrived since it was last emptied, no more.
     static constexpr int RxHexLimitDigits = 512;
+    // The largest answer the program can use is a whole RTU frame; what a run without an idle gap
+    // brings beyond it is counted, not kept.
+    static constexpr int MaxAnswerBytes = 256;
+    // Says in the log line how much of an over-long answer was dropped (%1: the count).
+    static const QString DroppedBytesMark;
 
     TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log, QObject* parent = nullptr);
 
-    void SendFrame(const QString& address, const QString& function, const QString& data) override;
+    bool SendFrame(const QString& address, const QString& function, const QString& data) override;
     void Comm32ReceiveData(const QByteArray& buffer);
     void DelayTimer();
     void TimeOutTimer();
@@ -58,8 +65,21 @@ public:
     QString RxHexSpaced;
     QString RxHex;
     int AnswerReceived = 0;
+    // Bytes of the current run beyond MaxAnswerBytes.
+    qint64 RxDropped = 0;
 
 private:
+    struct TakenAnswer {
+        QByteArray bytes;
+        QString spaced;
+        qint64 dropped = 0;
+    };
+    TakenAnswer takeAnswer();
+    void finishAnswer(const TakenAnswer& answer);
+
+    // An end-of-answer step is running; a tick meanwhile queues its answer behind it.
+    bool inEndOfAnswer_ = false;
+    QList<TakenAnswer> queuedAnswers_;
     TComm32& comm_;
     SharedState& state_;
     Dialogs& dialogs_;

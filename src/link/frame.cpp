@@ -2,9 +2,9 @@
 
 #include "platform/errors.h"
 
-uint16_t CalcCRC16(const uint8_t* bytes, uint16_t count) {
+uint16_t CalcCRC16(const uint8_t* bytes, size_t count) {
     uint16_t crc = 0xFFFF;
-    for (uint16_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         crc ^= bytes[i];
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
@@ -13,7 +13,7 @@ uint16_t CalcCRC16(const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t CalcCRC16(const QByteArray& bytes) {
-    return CalcCRC16(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<uint16_t>(bytes.size()));
+    return CalcCRC16(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 
 int32_t HexToInt(const QString& text) {

@@ -3,12 +3,13 @@
 // CRC-16/MODBUS checksum sent low byte first.
 #include <QByteArray>
 #include <QString>
+#include <cstddef>
 #include <cstdint>
 
 // The checksum buffer holds a whole RTU frame: 256 bytes with the checksum.
 constexpr int MaxFrameBytesBeforeCrc = 254;
 
-uint16_t CalcCRC16(const uint8_t* bytes, uint16_t count);
+uint16_t CalcCRC16(const uint8_t* bytes, size_t count);
 uint16_t CalcCRC16(const QByteArray& bytes);
 
 // value*16 + digit for each character; never fails, wraps as a 32-bit integer.

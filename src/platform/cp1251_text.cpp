@@ -78,6 +78,10 @@ QStringList ReadCp1251Lines(const QString& path) {
     if (file.error() != QFileDevice::NoError)
         fail(QStringLiteral("Read error (%1)").arg(file.errorString()), path);
 
+    return SplitCp1251Lines(bytes);
+}
+
+QStringList SplitCp1251Lines(const QByteArray& bytes) {
     // CR LF, a lone LF and a lone CR each end a line; the last line needs no end.
     QStringList lines;
     const QString text = DecodeCp1251(bytes);

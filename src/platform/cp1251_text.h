@@ -15,5 +15,8 @@ void ReplaceCp1251Lines(const QString& path, const QStringList& lines);
 // Appends one line at the end of the file (creating it). Raises EInOutError on failure.
 void AppendCp1251Line(const QString& path, const QString& line);
 
+// The lines of a file's bytes, as ReadCp1251Lines gives them.
+QStringList SplitCp1251Lines(const QByteArray& bytes);
+
 QByteArray EncodeCp1251(const QString& text);
 QString DecodeCp1251(const QByteArray& bytes);

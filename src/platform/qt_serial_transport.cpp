@@ -1,6 +1,7 @@
 #include "platform/qt_serial_transport.h"
 
 #include "platform/device_names.h"
+#include "platform/serial_low_latency.h"
 
 #include <QDir>
 #include <QFile>
@@ -188,6 +189,8 @@ OpenFailure QtSerialTransport::open(const LineSettings& settings) {
         port_.close();
         return OpenFailure::BadSettings;
     }
+    // Refused by devices that have no such mode; the port works either way.
+    RequestLowLatency(int(port_.handle()));
     established_ = true;
     return OpenFailure::None;
 }

@@ -52,8 +52,14 @@ void AnswerDecoder::showRegister(bool status, uint8_t value) {
 
 void AnswerDecoder::registerRead(const QString& address, const QString& data) {
     const RegisterDisplay shown = DecodeRegisterReadAnswer(data, state_.LastReadStart, state_.LastReadCount);
-    if (shown.tooShort)
-        return;
+    // A short answer shows nothing, but a poll still goes on to its next request.
+    if (!shown.tooShort)
+        showRegisterRead(shown);
+    if (state_.ChainIdentRequest && sender_.SendFrame(address, "2B", ""))
+        state_.AwaitingIdent = true;
+}
+
+void AnswerDecoder::showRegisterRead(const RegisterDisplay& shown) {
     if (shown.address)
         panel_.EditAnswerAdr->SetText(QString::number(*shown.address));
     if (shown.speedIndex)
@@ -63,20 +69,22 @@ void AnswerDecoder::registerRead(const QString& address, const QString& data) {
         showRegister(false, *shown.control);
         panel_.BtnRegSend->setEnabled(true);
     }
-    if (state_.ChainIdentRequest) {
-        sender_.SendFrame(address, "2B", "");
-        state_.AwaitingIdent = true;
-    }
 }
 
 void AnswerDecoder::identification(const QString& address, const QString& data) {
     state_.ChainIdentRequest = false;
     const Identification ident = DecodeIdentificationAnswer(data);
-    if (ident.tooShort) {
-        // Taken as the identification answer, but nothing of it can be shown.
-        state_.AwaitingIdent = false;
-        return;
+    // A short answer is still the awaited one: nothing of it is shown, the poll goes on.
+    if (!ident.tooShort)
+        showIdentification(ident);
+    state_.AwaitingIdent = false;
+    if (state_.ChainTimeRequest && sender_.SendFrame(address, "60", "")) {
+        state_.ChainTimeRequest = false;
+        state_.ChainDateRequest = true;
     }
+}
+
+void AnswerDecoder::showIdentification(const Identification& ident) {
     const DeviceTypeInfo type = LookupDeviceType(state_.ProgramDir, state_.DeviceTypeFileName, ident.typeCode);
     state_.ModelShortName = type.shortName;
     panel_.EditTypeDevice->SetText(TypeDeviceText(type.modelName, ident.version));
@@ -91,25 +99,14 @@ void AnswerDecoder::identification(const QString& address, const QString& data) 
     panel_.EditSN->setEnabled(permitted);
     panel_.BtnSNSend->setEnabled(permitted);
     panel_.EditSN->SetText(QString::number(ident.serialNumber));
-
-    state_.AwaitingIdent = false;
-    if (state_.ChainTimeRequest) {
-        sender_.SendFrame(address, "60", "");
-        state_.ChainTimeRequest = false;
-        state_.ChainDateRequest = true;
-    }
 }
 
 void AnswerDecoder::clock(const QString& address, const QString& data) {
     const ClockReading reading = DecodeClockAnswer(data);
-    if (reading.tooShort)
-        return;
-    if (reading.timeText)
+    if (!reading.tooShort && reading.timeText)
         panel_.EditTime->SetText(*reading.timeText);
-    if (state_.ChainDateRequest) {
-        sender_.SendFrame(address, "61", "");
+    if (state_.ChainDateRequest && sender_.SendFrame(address, "61", ""))
         state_.ChainDateRequest = false;
-    }
 }
 
 void AnswerDecoder::date(const QString& data) {

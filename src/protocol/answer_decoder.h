@@ -4,6 +4,8 @@
 
 class AnswerPanel;
 class FrameSender;
+struct Identification;
+struct RegisterDisplay;
 struct SharedState;
 
 class AnswerDecoder {
@@ -20,6 +22,8 @@ private:
     void identification(const QString& address, const QString& data);
     void clock(const QString& address, const QString& data);
     void date(const QString& data);
+    void showRegisterRead(const RegisterDisplay& shown);
+    void showIdentification(const Identification& ident);
     void showRegister(bool status, uint8_t value);
 
     AnswerPanel& panel_;

@@ -57,7 +57,8 @@ void Poll::BtnAdrSendClick() {
     }
     state_.LastReadStart = "0001";
     state_.LastReadCount = "0002";
-    sender_.SendFrame(*address, "04", "00010002");
+    if (!sender_.SendFrame(*address, "04", "00010002"))
+        return;
     state_.AwaitingIdent = false;
     state_.ChainIdentRequest = true;
     state_.ChainTimeRequest = true;

@@ -2,6 +2,7 @@
 #include "main_rig.h"
 
 #include "link/exchange.h"
+#include "link/frame.h"
 #include "platform/comm32.h"
 #include "platform/handler_guard.h"
 #include "platform/ttimer.h"
@@ -56,16 +57,21 @@ private slots:
 
     void chunksMakeOneAnswerOrSeveral_data() {
         QTest::addColumn<int>("gapMs");
+        QTest::addColumn<int>("chunk");
         QTest::addColumn<int>("answers");
-        QTest::newRow("one piece") << 0 << 1;
-        QTest::newRow("pieces closer than the idle gap") << 3 << 1;
-        QTest::newRow("pieces further apart") << 60 << 3;
+        QTest::newRow("one piece") << 0 << 0 << 1;
+        QTest::newRow("pieces closer than the idle gap") << 3 << 3 << 1;
+        QTest::newRow("pieces further apart") << 60 << 3 << 3;
+        // A USB adapter that holds bytes for its 16 ms latency timer splits an answer: the
+        // driver's low-latency mode, asked for when the port opens, is what keeps it whole.
+        QTest::newRow("two reads 16 ms apart") << 16 << 5 << 2;
     }
     void chunksMakeOneAnswerOrSeveral() {
         QFETCH(int, gapMs);
+        QFETCH(int, chunk);
         QFETCH(int, answers);
         SimDevice* device = rig->bus.device(0x01);
-        device->faults.chunkSize = gapMs ? 3 : 0;
+        device->faults.chunkSize = chunk;
         device->faults.chunkGapMs = gapMs;
         send("01", "04", "00010002");  // nine answer bytes
         QTest::qWait(400);
@@ -123,6 +129,49 @@ private slots:
         ex->DelayTimer();
         QCOMPARE(rig->log().filter("RX: ").size(), 2);
         QCOMPARE(ex->AnswerReceived, 1);
+    }
+
+    void aTickDuringTheAnswerStepWaitsForIt() {
+        // Delay ticks again while the step handles events: the newer answer is decoded after the
+        // older one, never inside it.
+        TExchange* ex = rig->main->Exchange;
+        ex->Delay()->OnTimer = nullptr;
+        ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
+        QTimer::singleShot(0, [&] {
+            ex->Comm32ReceiveData(QByteArray::fromHex("01600214056903"));
+            ex->DelayTimer();
+            QVERIFY(decoded.isEmpty());
+        });
+        ex->DelayTimer();
+        QCOMPARE(decoded.size(), 2);
+        QCOMPARE(decoded[0].function, QString("04"));
+        QCOMPARE(decoded[1].function, QString("60"));
+        QCOMPARE(rig->log().filter("RX: "),
+                 (QStringList{"RX:  01 04 04 01 04 00 00 BB B9", "RX:  01 60 02 14 05 69 03"}));
+    }
+
+    void aLineThatNeverGoesQuietIsCountedNotKept() {
+        TExchange* ex = rig->main->Exchange;
+        ex->Delay()->OnTimer = nullptr;
+        QByteArray all;
+        for (int chunk = 0; chunk < 400; ++chunk) {
+            QByteArray bytes(32, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>(chunk + i);
+            all += bytes;
+            ex->Comm32ReceiveData(bytes);
+            QVERIFY(ex->RxBytes.size() <= TExchange::MaxAnswerBytes);
+        }
+        QCOMPARE(ex->RxBytes, all.left(TExchange::MaxAnswerBytes));
+        ex->DelayTimer();
+        QCOMPARE(rig->log().filter("RX: "),
+                 QStringList{"RX: " + SpacedText(all.left(256)) + TExchange::DroppedBytesMark.arg(400 * 32 - 256)});
+        QVERIFY(decoded.isEmpty());
+        // The next run starts afresh.
+        ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
+        QCOMPARE(ex->RxDropped, 0);
+        ex->DelayTimer();
+        QCOMPARE(decoded.size(), 1);
     }
 
     void rxHexHoldsEveryByteOnceButStaysBounded() {

@@ -208,10 +208,10 @@ private slots:
     void splitterKeepsTheDataFieldTwentyPixelsNarrower() {
         MainRig rig;
         TMain& m = *rig.main;
+        QTRY_COMPARE(m.Fields->EditData->width(), m.Panel1->width() - 20);
         m.Splitter1->setSizes({400, 590});
-        QTest::qWait(20);
-        m.Splitter1Paint();
-        QCOMPARE(m.Fields->EditData->width(), m.Panel1->width() - 20);
+        QTRY_COMPARE(m.Panel1->width(), 400);
+        QTRY_COMPARE(m.Fields->EditData->width(), 380);
         QCOMPARE(m.Splitter1->handleWidth(), 2);
         QVERIFY(m.Panel1->minimumWidth() == 310);
     }

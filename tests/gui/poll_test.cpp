@@ -226,19 +226,40 @@ private slots:
         QVERIFY(rig->main->State.LastReadCount.isEmpty());
     }
 
-    void shortAnswersChangeNothingAndChainNothing() {
+    void shortAnswersChangeNothingButThePollGoesOn() {
         SharedState& s = rig->main->State;
         s.PollActive = true;
-        s.ChainIdentRequest = s.ChainTimeRequest = s.ChainDateRequest = true;
+        s.ChainIdentRequest = s.ChainTimeRequest = true;
         s.LastReadStart = "0001";
         s.LastReadCount = "0002";
+        const QString timeBefore = panel->EditTime->Text();
         rig->main->Decoder->DecodeAnswer("11", "04", "0411040000");  // four data bytes announced, checksum missing
+        QVERIFY(s.AwaitingIdent);
         rig->main->Decoder->DecodeAnswer("11", "2B", "0C3D02" "FFFF");
+        QVERIFY(!s.AwaitingIdent && !s.ChainIdentRequest && !s.ChainTimeRequest && s.ChainDateRequest);
         rig->main->Decoder->DecodeAnswer("11", "60", "14" "FFFF");
+        QVERIFY(!s.ChainDateRequest);
         QVERIFY(panel->EditAnswerAdr->Text().isEmpty());
         QVERIFY(panel->EditTypeDevice->Text().isEmpty());
-        QVERIFY(rig->wire().isEmpty());
+        QCOMPARE(panel->EditTime->Text(), timeBefore);
+        QTRY_COMPARE(rig->wire(), (QStringList{framed("112B"), framed("1160"), framed("1161")}));
         QVERIFY(panel->BtnAnsSend->isEnabled());  // the common ending ran
+    }
+
+    void aRefusedSendChainsNothing() {
+        // With no port on the system every send is refused before anything goes out.
+        SharedState& s = rig->main->State;
+        rig->transport->setAvailablePorts({});
+        s.PollActive = true;
+        s.ChainIdentRequest = s.ChainTimeRequest = true;
+        s.LastReadStart = "0001";
+        s.LastReadCount = "0002";
+        rig->main->Decoder->DecodeAnswer("11", "04", "0411040000");
+        QVERIFY(!s.AwaitingIdent);
+        s.ChainIdentRequest = false;
+        rig->main->Decoder->DecodeAnswer("11", "2B", "0C3D02" "FFFF");
+        QVERIFY(s.ChainTimeRequest && !s.ChainDateRequest);
+        QVERIFY(rig->wire().isEmpty());
     }
 
     void badAddressesBlankThePanelAndSendNothing_data() {

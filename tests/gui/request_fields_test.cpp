@@ -33,13 +33,16 @@ struct SentFrame {
 
 class RecordingSender : public FrameSender {
 public:
-    void SendFrame(const QString& address, const QString& function, const QString& data) override {
+    bool SendFrame(const QString& address, const QString& function, const QString& data) override {
         frames.push_back({address, function, data});
         if (!failure.isEmpty())
             throw ECommsError(failure);
+        return !refuse;
     }
     std::vector<SentFrame> frames;
     QString failure;
+    // The port took nothing (request too long, write refused).
+    bool refuse = false;
 };
 
 // The fields in a window of their own, with the parents the main window gives them.
@@ -362,16 +365,25 @@ private slots:
         QCOMPARE(rig.state.ChainIdentRequest, !identification);
     }
 
-    void sendErrorEndsInTheErrorBox() {
+    void failedSendSetsNoFlags_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("port cannot be opened") << "The port cannot be opened";
+        QTest::newRow("frame refused by the exchange") << "";
+    }
+    void failedSendSetsNoFlags() {
+        QFETCH(QString, failure);
         Rig rig;
-        rig.sender.failure = "The port cannot be opened";
+        rig.sender.failure = failure;
+        rig.sender.refuse = failure.isEmpty();
         rig.state.ChainIdentRequest = true;
         QTest::keyClicks(rig.fields->EditAdres, "1");
         QTest::keyClicks(rig.fields->ComboboxCommand, "43");
         rig.send();
-        QCOMPARE(rig.dialogs.messages(), QStringList{rig.sender.failure});
-        QCOMPARE(rig.dialogs.calls().front().kind, ScriptedDialogs::CallKind::Error);
-        // The handler ended in the send: the identification flags were never set.
+        if (!failure.isEmpty()) {
+            QCOMPARE(rig.dialogs.messages(), QStringList{failure});
+            QCOMPARE(rig.dialogs.calls().front().kind, ScriptedDialogs::CallKind::Error);
+        }
+        // Nothing went out, so no identification answer is awaited.
         QCOMPARE(rig.state.AwaitingIdent, false);
         QCOMPARE(rig.state.ChainIdentRequest, true);
         QVERIFY(rig.fields->SpeedButton1->isEnabled());

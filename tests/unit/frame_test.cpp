@@ -19,6 +19,17 @@ TEST(Crc16, KnownValues) {
     EXPECT_EQ(CrcText(0x0B20), "200B");
 }
 
+TEST(Crc16, CoversBuffersLongerThanSixteenBitsCount) {
+    // A buffer followed by its own checksum (low byte first) checks to zero, whatever its length.
+    QByteArray data(70000, '\0');
+    for (int i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 7 + 3);
+    const uint16_t crc = CalcCRC16(data);
+    EXPECT_NE(crc, CalcCRC16(data.left(70000 - 65536)));
+    data.append(static_cast<char>(crc & 0xFF)).append(static_cast<char>(crc >> 8));
+    EXPECT_EQ(CalcCRC16(data), 0);
+}
+
 TEST(Frame, RegisterReadRequest) {
     EXPECT_EQ(FrameText("010400010002"), "010400010002200B");
     EXPECT_EQ(FrameTextToBytes("010400010002200B"), bytes({0x01, 0x04, 0x00, 0x01, 0x00, 0x02, 0x20, 0x0B}));
