@@ -99,10 +99,16 @@ public:
     QAction* N5;
     QAction* N4;
     QAction* N7;
+    QAction* MM_SaveLog;
     QAction* MM_Exit;
     QMenu* MM_Options;
     QAction* MMO_Port;
     QAction* MMO_Scan;
+    QMenu* MMO_Log;
+    QAction* MMO_LogTime;
+    QAction* MMO_LogResponse;
+    QAction* MMO_LogExceptions;
+    QAction* MMO_Echo;
     QMenu* BaseCommand;
     QAction* MM_AddCommand;
     QMenu* N1;
@@ -123,6 +129,10 @@ public:
     void MMO_PortClick();
     void ApplyPortSettings();
     void MMO_ScanClick();
+    void MM_SaveLogClick();
+    // The log and line options of "settings.ini" shown in the menu and given to the exchange.
+    void ShowExchangeOptions();
+    void ExchangeOptionClick();
     // The device chosen in the bus scan: its address into the address field, its speed to the port.
     void ChooseScannedDevice(int address, int baud);
 

@@ -3,6 +3,7 @@
 #include "link/answer_split.h"
 #include "link/com_ports.h"
 #include "link/frame.h"
+#include "link/line_timing.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -27,6 +28,7 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogLi
     timeOut_->setObjectName("TimeOut");
     delay_->OnTimer = [this] { Guarded(dialogs_, [this] { DelayTimer(); }); };
     timeOut_->OnTimer = [this] { Guarded(dialogs_, [this] { TimeOutTimer(); }); };
+    clock_.start();
 }
 
 bool TExchange::SendFrame(const QString& address, const QString& function, const QString& data) {
@@ -58,13 +60,21 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     // A port that refused the bytes has reported its failure already; nothing went out.
     if (!comm_.Write(bytes))
         return false;
-    log_.Add("TX:  " + frameText);
+    requestEndMs_ = clock_.nsecsElapsed() / 1e6 + WireMs(comm_.Settings(), static_cast<int>(bytes.size()));
+    pendingEcho_ = format_.options.echo ? bytes : QByteArray();
+    echo_.clear();
+    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
     return true;
 }
 
-void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
+void TExchange::Comm32ReceiveData(const QByteArray& received) {
+    if (received.isEmpty())
+        return;
+    const QByteArray buffer = takeEcho(received);
     if (buffer.isEmpty())
         return;
+    lastChunkMs_ = clock_.nsecsElapsed() / 1e6;
+    lastChunkTime_ = QTime::currentTime();
     // Only the new bytes are turned into text: a line that never goes quiet costs the same for
     // every chunk, however much has arrived before it.
     const qsizetype room = std::max<qsizetype>(0, MaxAnswerBytes - RxBytes.size());
@@ -79,7 +89,12 @@ void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
 }
 
 TExchange::TakenAnswer TExchange::takeAnswer() {
-    TakenAnswer answer{RxBytes, RxHexSpaced, RxDropped};
+    TakenAnswer answer{RxBytes, RxHexSpaced, RxDropped, lastChunkTime_, std::nullopt};
+    // The first answer after a request is its answer: it alone gets a response time.
+    if (!answer.bytes.isEmpty() && requestEndMs_) {
+        answer.responseMs = lastChunkMs_ - *requestEndMs_;
+        requestEndMs_.reset();
+    }
     RxBytes.clear();
     RxHexSpaced.clear();
     RxDropped = 0;
@@ -119,7 +134,7 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
             mark = DroppedBytesMark.arg(answer.dropped);
         else if (!checksumOk)
             mark = ChecksumErrorMark;
-        log_.Add("RX: " + answer.spaced + mark);
+        log_.Add(format_.RxLine(answer.spaced, mark, answer.bytes, answer.end, answer.responseMs));
     }
     AnswerReceived = 1;
 
@@ -148,4 +163,19 @@ void TExchange::TimeOutTimer() {
     state_.ChainTimeRequest = false;
     state_.ChainDateRequest = false;
     state_.AwaitingIdent = false;
+}
+
+QByteArray TExchange::takeEcho(const QByteArray& buffer) {
+    if (pendingEcho_.isEmpty())
+        return buffer;
+    const int n = EchoLength(pendingEcho_, buffer);
+    echo_ += buffer.left(n);
+    // Whatever does not continue the request ends the echo: the rest is the answer.
+    pendingEcho_ =
+        n > 0 && n < pendingEcho_.size() && n == buffer.size() ? pendingEcho_.mid(n) : QByteArray();
+    if (pendingEcho_.isEmpty() && !echo_.isEmpty()) {
+        log_.Add(format_.EchoLine(echo_, QTime::currentTime()));
+        echo_.clear();
+    }
+    return buffer.mid(n);
 }

@@ -3,10 +3,7 @@
 // character times for the device to react, and the time a USB adapter holds received bytes
 // before passing them on. Far shorter than the exchange window, so that a silent address costs
 // tens of milliseconds instead of two seconds.
-#include "platform/serial_transport.h"
-
-// Start bit, data bits, parity bit and stop bits of one character.
-double CharBits(const LineSettings& settings);
+#include "link/line_timing.h"
 
 namespace ScanTiming {
 inline constexpr int MarginChars = 4;

@@ -3,7 +3,8 @@
 #include "sim/sim_speed.h"
 
 const char* const SimUsage =
-    "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace]\n"
+    "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace] "
+    "[--echo]\n"
     "  LINK     path of the symbolic link to the pseudo-terminal the devices are served on\n"
     "  --baud   speed of the line and of its devices (default 9600); a device hears only the\n"
     "           requests sent at its own speed, which a register write can change\n"
@@ -11,7 +12,8 @@ const char* const SimUsage =
     "           serial number 0..16777215 (default 1234567); repeatable;\n"
     "           default: one 10C at address 17\n"
     "  --log    append every request frame received to FILE, one line of hex bytes each\n"
-    "  --no-pace send answers at once instead of at the line speed\n";
+    "  --no-pace send answers at once instead of at the line speed\n"
+    "  --echo   hand every request back ahead of its answers, as a half-duplex adapter does\n";
 
 namespace {
 
@@ -76,6 +78,8 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
             options.logPath = arguments[++i];
         } else if (arg == "--no-pace") {
             options.pace = false;
+        } else if (arg == "--echo") {
+            options.echo = true;
         } else if (arg.startsWith("-") || !options.linkPath.isEmpty()) {
             *error = "unexpected argument " + arg;
             return std::nullopt;

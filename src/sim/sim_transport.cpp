@@ -43,6 +43,9 @@ bool SimTransport::write(const QByteArray& bytes) {
     const double requestMs = bytes.size() * charMs;
     if (speedHeard_)
         bus_.lineBaud = settings_.baudRate;
+    if (echo_)
+        QTimer::singleShot(static_cast<int>(std::ceil(requestMs)), Qt::PreciseTimer, &timers_,
+                           [this, bytes, generation = generation_] { deliver(bytes, generation); });
     for (const SimReply& reply : bus_.submit(bytes)) {
         int sent = 0;
         for (const QByteArray& piece : simPieces(reply)) {

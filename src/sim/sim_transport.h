@@ -34,6 +34,9 @@ public:
     // On: the bus hears each request at the line speed the port has then, so a device answers
     // only at its own speed, as on a real line.
     void setSpeedHeard(bool on) { speedHeard_ = on; }
+    // On: a half-duplex adapter that hears its own transmission: every request comes back
+    // ahead of the answers, as it went out.
+    void setEcho(bool on) { echo_ = on; }
 
     // The device vanished (USB adapter pulled): the port closes and onFailure gets the text.
     void deviceGone(const QString& systemText = QStringLiteral("Input/output error"));
@@ -57,6 +60,7 @@ private:
     bool applyResult_ = true;
     bool wireTime_ = true;
     bool speedHeard_ = false;
+    bool echo_ = false;
     bool open_ = false;
     int generation_ = 0; // a delivery scheduled before the last close is dropped
     LineSettings settings_;
