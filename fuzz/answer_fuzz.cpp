@@ -3,6 +3,7 @@
 #include "link/answer_split.h"
 #include "link/frame.h"
 #include "protocol/answer_layouts.h"
+#include "platform/errors.h"
 #include "protocol/identification.h"
 
 #include <QByteArray>
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         (void)DecodeClockAnswer(parts.data);
         break;
     case AnswerKind::Date:
-        (void)DecodeDateAnswer(parts.data);
+        // An impossible date is reported to the user as a conversion error, by design.
+        try {
+            (void)DecodeDateAnswer(parts.data);
+        } catch (const EConvertError&) {
+        }
         break;
     case AnswerKind::Other:
         break;

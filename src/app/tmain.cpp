@@ -5,6 +5,7 @@
 #include "commands/command_panel.h"
 #include "commands/request_fields.h"
 #include "firmware/firmware_panel.h"
+#include "firmware/firmware_upload.h"
 #include "link/config_form.h"
 #include "link/exchange.h"
 #include "link/port_settings.h"
@@ -35,6 +36,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QTime>
+#include <QTimer>
 
 // The pictures live in the library the program and the tests share: register them once.
 static void initResources() { Q_INIT_RESOURCE(resources); }
@@ -67,15 +69,13 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     Pause100->setObjectName("Pause100");
     wireProtocol();
     wireCommands();
+    wireFirmware();
     Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
     Comm32->OnLineFailure = [this](const QString& text) { dialogs.showError(text); };
 
     TimerStatus = new TTimer(this, 500, true);
     TimerStatus->setObjectName("TimerStatus");
     TimerStatus->OnTimer = [this] { TimerStatusTimer(); };
-    TimerFW = new TTimer(this, 5000, true);
-    TimerFW->setObjectName("TimerFW");
-    TimerFW->OnTimer = [this] { TimerFWTimer(); };
 
     qApp->installEventFilter(this);
     FormCreate();
@@ -113,6 +113,44 @@ void TMain::wireCommands() {
     run(N5, &CommandLibrary::N5Click);
     run(N4, &CommandLibrary::N4Click);
     run(MM_AddCommand, &CommandLibrary::MM_AddCommandClick);
+}
+
+void TMain::wireFirmware() {
+    FirmwareUpdate = new FirmwareUpload(*Firmware, *Exchange, *Comm32, dialogs,
+                                        [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, this);
+    TimerFW = FirmwareUpdate->TimerFW;
+    FirmwareUpdate->OnRunningChanged = [this](bool running) { LockForUpload(running); };
+    uploadLogPaint_ = new QTimer(this);
+    uploadLogPaint_->setInterval(UploadLogPaintMs);
+    connect(uploadLogPaint_, &QTimer::timeout, this, [this] {
+        ListBox1->setUpdatesEnabled(true);
+        ListBox1->repaint();
+        ListBox1->setUpdatesEnabled(false);
+    });
+    connect(N7, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { FirmwareUpdate->N7Click(); }); });
+    connect(Firmware->BitBtnFW, &QPushButton::clicked, this,
+            [this] { Guarded(dialogs, [this] { FirmwareUpdate->BitBtnFWClick(); }); });
+    connect(Firmware->BitBtnFWCancel, &QPushButton::clicked, this, [this] { FirmwareUpdate->BitBtnFWCancelClick(); });
+}
+
+void TMain::LockForUpload(bool locked) {
+    for (QWidget* w : {static_cast<QWidget*>(grp1), static_cast<QWidget*>(Commands),
+                       static_cast<QWidget*>(Fields->ComboboxCommand), static_cast<QWidget*>(Fields->CheckBoxHEXCommand),
+                       static_cast<QWidget*>(Fields->EditData), static_cast<QWidget*>(Fields->SpeedButton1),
+                       static_cast<QWidget*>(Panel3)})
+        w->setEnabled(!locked);
+    // The end of each answer enables the send button again; not while the upload owns the line.
+    Exchange->SetSendButton(locked ? nullptr : Fields->SpeedButton1);
+    for (QAction* a : {MM_cmdfile, N5, N4, N7, MMO_Port, MM_AddCommand})
+        a->setEnabled(!locked);
+    // Painting the log after every frame and answer would take longer than the frames themselves.
+    ListBox1->setUpdatesEnabled(!locked);
+    if (locked)
+        uploadLogPaint_->start();
+    else
+        uploadLogPaint_->stop();
+    if (!locked && closeAfterUpload_)
+        QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TMain::FormCreate() {
@@ -209,6 +247,13 @@ void TMain::FormKeyUp(int key) {
 }
 
 void TMain::closeEvent(QCloseEvent* event) {
+    // The upload runs beneath this event: it is ended first, and the window closes once it is over.
+    if (FirmwareUpdate->Running()) {
+        closeAfterUpload_ = true;
+        FirmwareUpdate->AbortForClose();
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -246,5 +291,3 @@ void TMain::MMO_PortClick() {
 }
 
 void TMain::TimerStatusTimer() { StatusPanel1->setText(PortStatusText(*Comm32)); }
-
-void TMain::TimerFWTimer() { TimerFW->SetEnabled(false); }

@@ -14,6 +14,7 @@ class CommandLibrary;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
+class FirmwareUpload;
 class QAction;
 class QDialog;
 class QGroupBox;
@@ -24,6 +25,7 @@ class QPushButton;
 class Poll;
 class QSplitter;
 class QStatusBar;
+class QTimer;
 class SerialNumberWriter;
 class SerialTransport;
 class TComm32;
@@ -78,6 +80,7 @@ public:
     CommandPanel* Commands;
     CommandLibrary* Library;
     FirmwarePanel* Firmware;
+    FirmwareUpload* FirmwareUpdate;
     QListWidget* CheckListBox1;
     QListWidget* ListBox0;
     QSplitter* Splitter1;
@@ -124,7 +127,6 @@ public:
     void MM_ExitClick();
     void Button1Click();
     void Splitter1Paint();
-    void TimerFWTimer();
     void TimerStatusTimer();
     void MMO_PortClick();
     void ApplyPortSettings();
@@ -151,9 +153,16 @@ private:
     void buildMenu();
     void buildStatusBar();
     void wireProtocol();
+    void wireFirmware();
+    // Keeps the rest of the window from sending or changing files while an upload runs.
+    void LockForUpload(bool locked);
     void wireCommands();
 
     TMainOptions options_;
     bool shown_ = false;
     bool activated_ = false;
+    bool closeAfterUpload_ = false;
+    // While an upload runs the log is painted at this pace, not after each of its lines.
+    static constexpr int UploadLogPaintMs = 100;
+    QTimer* uploadLogPaint_ = nullptr;
 };

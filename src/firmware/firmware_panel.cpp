@@ -24,6 +24,8 @@ FirmwarePanel::FirmwarePanel(QWidget* parent) : QWidget(parent) {
     BitBtnFW->setObjectName("BitBtnFW");
     BitBtnFWCancel = new QPushButton("Отмена", this);
     BitBtnFWCancel->setObjectName("BitBtnFWCancel");
+    LabelFWProgress = new QLabel(this);
+    LabelFWProgress->setObjectName("LabelFWProgress");
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
@@ -32,9 +34,10 @@ FirmwarePanel::FirmwarePanel(QWidget* parent) : QWidget(parent) {
     grid->addWidget(AlignEditFW, 1, 0, 1, 2);
     grid->addWidget(BitBtnFW, 2, 0);
     grid->addWidget(BitBtnFWCancel, 2, 1);
+    grid->addWidget(LabelFWProgress, 3, 0, 1, 2);
 
     for (QWidget* w : {static_cast<QWidget*>(LabelFW), static_cast<QWidget*>(ProgressBarFW1),
                        static_cast<QWidget*>(AlignEditFW), static_cast<QWidget*>(BitBtnFW),
-                       static_cast<QWidget*>(BitBtnFWCancel)})
+                       static_cast<QWidget*>(BitBtnFWCancel), static_cast<QWidget*>(LabelFWProgress)})
         w->hide();
 }

@@ -17,4 +17,6 @@ public:
     TAlignEdit* AlignEditFW;
     QPushButton* BitBtnFW;
     QPushButton* BitBtnFWCancel;
+    // While an upload runs: lines sent of the lines in the file, time so far and time left.
+    QLabel* LabelFWProgress;
 };

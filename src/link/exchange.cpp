@@ -43,6 +43,27 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     const QString frameText = FrameText(request);
     const QByteArray bytes = FrameTextToBytes(frameText);
 
+    if (!ComPortsPresent())
+        return false;
+
+    if (!comm_.Connected())
+        comm_.Open();
+    WaitMs(100);
+    // A port that refused the bytes has reported its failure already; nothing went out.
+    if (!comm_.Write(bytes))
+        return false;
+    noteSent(bytes);
+    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
+    return true;
+}
+
+void TExchange::noteSent(const QByteArray& bytes) {
+    requestEndMs_ = clock_.nsecsElapsed() / 1e6 + WireMs(comm_.Settings(), static_cast<int>(bytes.size()));
+    pendingEcho_ = format_.options.echo ? bytes : QByteArray();
+    echo_.clear();
+}
+
+bool TExchange::ComPortsPresent() {
     QStringList ports;
     EnumComPorts(ports, "COM", comm_, comm_.CommPort());
     if (listBox0_) {
@@ -53,18 +74,18 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
         dialogs_.showMessage(NoComPortMessage);
         return false;
     }
-
-    if (!comm_.Connected())
-        comm_.Open();
-    WaitMs(100);
-    // A port that refused the bytes has reported its failure already; nothing went out.
-    if (!comm_.Write(bytes))
-        return false;
-    requestEndMs_ = clock_.nsecsElapsed() / 1e6 + WireMs(comm_.Settings(), static_cast<int>(bytes.size()));
-    pendingEcho_ = format_.options.echo ? bytes : QByteArray();
-    echo_.clear();
-    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
     return true;
+}
+
+void TExchange::EndAnswer() {
+    if (!RxBytes.isEmpty())
+        DelayTimer();
+}
+
+void TExchange::LogSent(const QString& frameText, const QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        noteSent(bytes);
+    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
 }
 
 void TExchange::Comm32ReceiveData(const QByteArray& received) {

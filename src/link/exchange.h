@@ -58,6 +58,15 @@ public:
     void SetOptions(const ExchangeOptions& options) { format_.options = options; }
     const ExchangeOptions& Options() const { return format_.options; }
 
+    // Refreshes the list of the ports present; false, after the message, when there is none.
+    bool ComPortsPresent();
+    // Ends the answer being gathered now, as if the line had been quiet: logged and decoded
+    // before the next request goes out, so that two answers never run together.
+    void EndAnswer();
+    // Logs a frame that left through another sender than SendFrame; with its bytes, the frame
+    // also times its answer and has its echo removed.
+    void LogSent(const QString& frameText, const QByteArray& bytes = {});
+
     TTimer* Delay() const { return delay_; }
     TTimer* TimeOut() const { return timeOut_; }
 
@@ -89,6 +98,8 @@ private:
     void finishAnswer(const TakenAnswer& answer);
     // The bytes that follow the adapter's echo of the last request; the echo itself is logged.
     QByteArray takeEcho(const QByteArray& buffer);
+    // A request went out: its answer is timed from the end of these bytes on the wire.
+    void noteSent(const QByteArray& bytes);
 
     // An end-of-answer step is running; a tick meanwhile queues its answer behind it.
     bool inEndOfAnswer_ = false;

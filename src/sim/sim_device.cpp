@@ -131,11 +131,13 @@ std::optional<QByteArray> SimDevice::handle(const QByteArray& request) {
     case SimFunction::Loader: {
         if (data == QByteArray(1, SimLoader::Start)) {
             const auto letter = loader.start();
-            return letter ? std::optional(answer(QByteArray(1, *letter))) : std::nullopt;
+            const int from = loader.startAnswerAddress.value_or(address);
+            return letter ? std::optional(withCrc(bytesOf({from, function, *letter}))) : std::nullopt;
         }
         // Record answers carry the letter in place of the function code.
         const auto letter = loader.record(data);
-        return letter ? std::optional(withCrc(bytesOf({address, *letter}))) : std::nullopt;
+        const int from = loader.recordAnswerAddress.value_or(address);
+        return letter ? std::optional(withCrc(bytesOf({from, *letter}))) : std::nullopt;
     }
     default:
         return exception(SimException::IllegalFunction);

@@ -4,6 +4,7 @@
 // that tells the sender how to go on.
 #include <QByteArray>
 #include <QList>
+#include <cstdint>
 #include <optional>
 
 // Makes the loader give `letter` in place of its own answer to the record line number `line`
@@ -21,6 +22,10 @@ public:
     // The answer to the start request: 'S' accepts, 'E' reports an error.
     char startLetter = 'S';
     SimLoaderFault fault;
+    // Answers carry this bus address in place of the device's own, as if another device answered:
+    // to the start request, to the record lines.
+    std::optional<uint8_t> startAnswerAddress;
+    std::optional<uint8_t> recordAnswerAddress;
 
     static constexpr char Start = 'H';
 

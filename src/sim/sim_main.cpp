@@ -41,9 +41,14 @@ int main(int argc, char** argv) {
 
     SimBus bus;
     // The devices run at the line's speed until a write gives one of them another.
-    for (const SimDeviceSpec& wanted : options->devices)
-        bus.addDevice(wanted.address, wanted.model, wanted.serial).speedCode =
-            *simSpeedCodeOfBaud(options->baud);
+    for (const SimDeviceSpec& wanted : options->devices) {
+        SimDevice& device = bus.addDevice(wanted.address, wanted.model, wanted.serial);
+        device.speedCode = *simSpeedCodeOfBaud(options->baud);
+        device.reactionMs = options->reactionMs.value_or(device.reactionMs);
+        device.loader.fault = options->loaderFault;
+        device.loader.startAnswerAddress = options->loaderAnswerAddress;
+        device.loader.recordAnswerAddress = options->loaderAnswerAddress;
+    }
 
     installSignalHandlers();
     SimPtyServer server(bus, *options);

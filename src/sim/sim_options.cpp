@@ -13,6 +13,10 @@ const char* const SimUsage =
     "           default: one 10C at address 17\n"
     "  --log    append every request frame received to FILE, one line of hex bytes each\n"
     "  --no-pace send answers at once instead of at the line speed\n"
+    "  --reaction MS  every device answers MS milliseconds after a request (default 2)\n"
+    "  --loader-fault LINE:LETTER[:TIMES]  the loader answers record line LINE (1 = first) with\n"
+    "           LETTER (R, E, F, O, or - for no answer), TIMES sends in a row (default 1)\n"
+    "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n"
     "  --echo   hand every request back ahead of its answers, as a half-duplex adapter does\n";
 
 namespace {
@@ -45,13 +49,33 @@ std::optional<SimDeviceSpec> parseDevice(const QString& text, QString* error) {
     return SimDeviceSpec{static_cast<uint8_t>(address), *model, serial};
 }
 
+std::optional<SimLoaderFault> parseLoaderFault(const QString& text, QString* error) {
+    const QStringList parts = text.split(':');
+    bool ok = parts.size() == 2 || parts.size() == 3;
+    SimLoaderFault fault;
+    fault.line = ok ? parts[0].toInt(&ok) : 0;
+    ok = ok && fault.line >= 1 && QStringLiteral("REFO-").contains(parts[1]) && parts[1].size() == 1;
+    if (ok) {
+        fault.letter = parts[1] == "-" ? '\0' : parts[1].at(0).toLatin1();
+        if (parts.size() == 3)
+            fault.times = parts[2].toInt(&ok);
+    }
+    if (!ok || fault.times < 1) {
+        *error = QStringLiteral("--loader-fault %1: expected LINE:LETTER[:TIMES], LETTER one of R E F O -")
+                     .arg(text);
+        return std::nullopt;
+    }
+    return fault;
+}
+
 } // namespace
 
 std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString* error) {
     SimOptions options;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        const bool takesValue = arg == "--baud" || arg == "--device" || arg == "--log";
+        const bool takesValue = arg == "--baud" || arg == "--device" || arg == "--log" ||
+                                arg == "--loader-fault" || arg == "--loader-from" || arg == "--reaction";
         if (takesValue && i + 1 >= arguments.size()) {
             *error = arg + " needs a value";
             return std::nullopt;
@@ -76,6 +100,26 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
             options.devices.push_back(*wanted);
         } else if (arg == "--log") {
             options.logPath = arguments[++i];
+        } else if (arg == "--reaction") {
+            bool ok = false;
+            options.reactionMs = arguments[++i].toInt(&ok);
+            if (!ok || *options.reactionMs < 0) {
+                *error = "--reaction needs a number of milliseconds, 0 or more";
+                return std::nullopt;
+            }
+        } else if (arg == "--loader-fault") {
+            const auto fault = parseLoaderFault(arguments[++i], error);
+            if (!fault)
+                return std::nullopt;
+            options.loaderFault = *fault;
+        } else if (arg == "--loader-from") {
+            bool ok = false;
+            const uint from = arguments[++i].toUInt(&ok);
+            if (!ok || from > 255) {
+                *error = "--loader-from needs an address 0..255";
+                return std::nullopt;
+            }
+            options.loaderAnswerAddress = static_cast<uint8_t>(from);
         } else if (arg == "--no-pace") {
             options.pace = false;
         } else if (arg == "--echo") {

@@ -1,5 +1,6 @@
 #pragma once
 // The command line of korvanta-sim.
+#include "sim/sim_loader.h"
 #include "sim/sim_model.h"
 
 #include <QString>
@@ -22,6 +23,11 @@ struct SimOptions {
     bool echo = false;
     QString logPath;
     std::vector<SimDeviceSpec> devices; // one Korvanta10C at 17, serial 1234567, when none is given
+    // Time each device takes from the end of a request to its answer; nullopt keeps its own.
+    std::optional<int> reactionMs;
+    // For the firmware loader of every device.
+    SimLoaderFault loaderFault;
+    std::optional<uint8_t> loaderAnswerAddress;
 };
 
 extern const char* const SimUsage;

@@ -111,6 +111,8 @@ void SimPtyServer::run(const volatile std::sig_atomic_t& stop) {
         auto wake = splitter_.deadline();
         if (const auto due = pacer_.nextDue(); due && (!wake || *due < *wake))
             wake = due;
+        if (!arriving_.empty() && (!wake || arriving_.front().first < *wake))
+            wake = arriving_.front().first;
         pollfd fd{master_, POLLIN, 0};
         const timespec timeout = toTimespec(wake ? *wake - SimLineClock::now() : SimLineClock::duration{});
         const int ready = ::ppoll(&fd, 1, wake ? &timeout : nullptr, nullptr);
@@ -128,7 +130,8 @@ void SimPtyServer::run(const volatile std::sig_atomic_t& stop) {
             ::ppoll(nullptr, 0, &nap, nullptr);
         }
         if (const auto frame = splitter_.expire(SimLineClock::now()))
-            takeFrame(*frame, SimLineClock::now());
+            frameArrived(*frame);
+        takeArrived(SimLineClock::now());
         writeDue(SimLineClock::now());
     }
 }
@@ -139,9 +142,24 @@ void SimPtyServer::readAvailable(SimLineClock::time_point now) {
         const ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0)
             return;
-        splitter_.setIdleGap(SimFrameSplitter::idleGap(charMs(true)));
+        const double perChar = charMs(true);
+        splitter_.setIdleGap(SimFrameSplitter::idleGap(perChar));
+        if (options_.pace)
+            requestWireEnd_ = std::max(now, requestWireEnd_) + simMs(n * perChar);
+        else
+            requestWireEnd_ = now;
         if (const auto frame = splitter_.feed(QByteArray(buffer, n), now))
-            takeFrame(*frame, now);
+            frameArrived(*frame);
+    }
+}
+
+void SimPtyServer::frameArrived(const QByteArray& frame) { arriving_.emplace_back(requestWireEnd_, frame); }
+
+void SimPtyServer::takeArrived(SimLineClock::time_point now) {
+    while (!arriving_.empty() && arriving_.front().first <= now) {
+        auto [end, frame] = std::move(arriving_.front());
+        arriving_.pop_front();
+        takeFrame(frame, end);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QString>
 #include <csignal>
+#include <deque>
+#include <utility>
 
 class SimPtyServer {
 public:
@@ -25,6 +27,8 @@ public:
 
 private:
     void readAvailable(SimLineClock::time_point now);
+    void frameArrived(const QByteArray& frame);
+    void takeArrived(SimLineClock::time_point now);
     void takeFrame(const QByteArray& frame, SimLineClock::time_point now);
     void writeDue(SimLineClock::time_point now);
     void clientGone();
@@ -41,4 +45,8 @@ private:
     QFile log_;
     SimFrameSplitter splitter_;
     SimPacer pacer_;
+    // A pseudo-terminal hands over a request at once; on a line its last byte arrives only after
+    // the request's own wire time. Frames wait here until then.
+    SimLineClock::time_point requestWireEnd_{};
+    std::deque<std::pair<SimLineClock::time_point, QByteArray>> arriving_;
 };

@@ -104,6 +104,22 @@ TEST(SimOptions, TakesEveryOption) {
     EXPECT_EQ(options->devices[1].serial, 16777215u);
 }
 
+TEST(SimOptions, TakesTheLoaderAndReactionOptions) {
+    QString error;
+    const auto options = parseSimOptions({"/tmp/link", "--loader-fault", "5:F", "--loader-from", "7", "--reaction", "0"},
+                                         &error);
+    ASSERT_TRUE(options) << error.toStdString();
+    EXPECT_EQ(options->loaderFault.line, 5);
+    EXPECT_EQ(options->loaderFault.letter, 'F');
+    EXPECT_EQ(options->loaderFault.times, 1);
+    EXPECT_EQ(options->loaderAnswerAddress, 7);
+    EXPECT_EQ(options->reactionMs, 0);
+    const auto silent = parseSimOptions({"/tmp/link", "--loader-fault", "2:-:3"}, &error);
+    ASSERT_TRUE(silent) << error.toStdString();
+    EXPECT_EQ(silent->loaderFault.letter, '\0');
+    EXPECT_EQ(silent->loaderFault.times, 3);
+}
+
 TEST(SimOptions, RefusesWrongArguments) {
     const std::vector<QStringList> wrong = {
         {},
@@ -118,6 +134,12 @@ TEST(SimOptions, RefusesWrongArguments) {
         {"/tmp/link", "--device", "5:10", "--device", "5:10C"},
         {"/tmp/link", "/tmp/other"},
         {"/tmp/link", "--verbose"},
+        {"/tmp/link", "--loader-fault", "0:R"},
+        {"/tmp/link", "--loader-fault", "3:X"},
+        {"/tmp/link", "--loader-fault", "3:R:0"},
+        {"/tmp/link", "--loader-fault", "3"},
+        {"/tmp/link", "--loader-from", "256"},
+        {"/tmp/link", "--reaction", "-1"},
     };
     for (const QStringList& arguments : wrong) {
         QString error;

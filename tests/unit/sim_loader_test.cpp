@@ -102,6 +102,14 @@ TEST(SimLoader, AfterTheDeviceFinishedANewStartBeginsAfresh) {
     EXPECT_EQ(device.loader.records().size(), 4);
 }
 
+TEST(SimLoader, AnswersCanComeFromAnotherAddress) {
+    SimDevice device(0x01, SimModel::Korvanta10C, 1);
+    device.loader.startAnswerAddress = 0x02;
+    device.loader.recordAnswerAddress = 0x07;
+    EXPECT_EQ(device.handle(withCrc(QByteArray::fromHex("01EA48"))), withCrc(QByteArray::fromHex("02EA53")));
+    EXPECT_EQ(device.handle(recordFrame(0x01, Image[0])), withCrc(QByteArray::fromHex("0743")));
+}
+
 TEST(SimLoader, RecognisesIntelHexRecords) {
     EXPECT_TRUE(isIntelHexRecord(":00000001FF"));
     EXPECT_TRUE(isIntelHexRecord(":0400000001020304f2"));

@@ -1,0 +1,33 @@
+#include "firmware/firmware_frame.h"
+
+#include "link/frame.h"
+
+namespace {
+
+const QByteArray RecordLineEnd("\r\n");
+
+bool isRecord(const QByteArray& text) {
+    return text.startsWith(':');
+}
+
+} // namespace
+
+int MaxFirmwareLineChars(const QByteArray& line) {
+    return FirmwareFrameBufferBytes - 2 - (isRecord(line) ? static_cast<int>(RecordLineEnd.size()) : 0);
+}
+
+std::optional<FirmwareFrame> BuildFirmwareFrame(const QString& address, const QString& function,
+                                                const QByteArray& text) {
+    if (text.size() > MaxFirmwareLineChars(text))
+        return std::nullopt;
+    QByteArray bytes;
+    bytes.append(static_cast<char>(HexToInt(address.left(2))));
+    bytes.append(static_cast<char>(HexToInt(function.left(2))));
+    bytes.append(text);
+    if (isRecord(text))
+        bytes.append(RecordLineEnd);
+    const uint16_t crc = CalcCRC16(bytes);
+    bytes.append(static_cast<char>(crc & 0xFF));
+    bytes.append(static_cast<char>(crc >> 8));
+    return FirmwareFrame{bytes, address + function + QString::fromLatin1(text) + CrcText(crc)};
+}

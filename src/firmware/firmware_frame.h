@@ -1,0 +1,26 @@
+#pragma once
+// The loader's frames: the bus address and the function as bytes, then the characters of the
+// text themselves (a record line gets CR LF after it), then the CRC low byte first.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The frame before its CRC is built in a buffer of this size.
+constexpr int FirmwareFrameBufferBytes = 100;
+constexpr int LoaderFunctionByte = 0xEA;
+inline const QString LoaderFunction = QStringLiteral("EA");
+inline const QByteArray StartRequestText = QByteArrayLiteral("H");
+
+// Longest line that fits one frame: 96 characters for a record (it takes CR LF), 98 otherwise.
+int MaxFirmwareLineChars(const QByteArray& line);
+
+struct FirmwareFrame {
+    QByteArray bytes;
+    // Address, function and text joined, then the CRC digits low byte first; without the CR LF.
+    QString logText;
+};
+
+// address and function: texts whose first two characters are hex digits. Nothing when the line
+// does not fit the frame.
+std::optional<FirmwareFrame> BuildFirmwareFrame(const QString& address, const QString& function,
+                                                const QByteArray& text);
