@@ -8,6 +8,7 @@
 #include "platform/comm32.h"
 #include "platform/talign_edit.h"
 #include "platform/ttimer.h"
+#include "protocol/bus_scan.h"
 #include "protocol/bus_scan_form.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@ void TMain::MMO_ScanClick() {
     if (Exchange->TimeOut()->Enabled())
         Exchange->TimeOutTimer();
     TBusScanForm form(*Comm32, dialogs, State.ProgramDir, State.DeviceTypeFileName, this);
+    form.Scan().SetEcho(Exchange->Options().echo);
     form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
     if (options_.onScanDialog) {
         form.show();

@@ -1,5 +1,6 @@
 #include "protocol/bus_scan.h"
 
+#include "link/exchange_log_format.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
 #include "platform/ttimer.h"
@@ -100,6 +101,7 @@ void BusScan::askNext() {
 void BusScan::send(const QByteArray& request, int answerBytes) {
     rx_.clear();
     extended_ = false;
+    pendingEcho_ = echo_ ? request : QByteArray();
     // A port that refused the bytes is closed and has reported it: the scan cannot go on.
     if (!comm_.Write(request)) {
         finish();
@@ -112,7 +114,14 @@ void BusScan::send(const QByteArray& request, int answerBytes) {
 void BusScan::received(const QByteArray& bytes) {
     if (!running_)
         return;
-    rx_.append(bytes);
+    QByteArray rest = bytes;
+    if (!pendingEcho_.isEmpty()) {
+        const int n = EchoLength(pendingEcho_, rest);
+        pendingEcho_ =
+            n > 0 && n < pendingEcho_.size() && n == rest.size() ? pendingEcho_.mid(n) : QByteArray();
+        rest.remove(0, n);
+    }
+    rx_.append(rest);
     if (complete()) {
         wait_->SetEnabled(false);
         judge();

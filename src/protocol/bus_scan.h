@@ -32,6 +32,9 @@ public:
     // Stops at once: nothing more is sent, and what arrives later is not taken.
     void Cancel();
 
+    // A half-duplex adapter hands each request back ahead of its answer: those bytes are dropped.
+    void SetEcho(bool on) { echo_ = on; }
+
     bool Running() const { return running_; }
     int Done() const { return done_; }
     int Total() const { return total_; }
@@ -72,6 +75,8 @@ private:
     Step step_ = Step::Read;
     bool extended_ = false;
     QByteArray rx_;
+    bool echo_ = false;
+    QByteArray pendingEcho_;
     int done_ = 0;
     int total_ = 0;
     int badChecksums_ = 0;

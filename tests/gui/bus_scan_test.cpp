@@ -106,6 +106,17 @@ private slots:
         });
     }
 
+    void anEchoingAdapterFindsTheSameDevices() {
+        rig->transport->setEcho(true);
+        rig->main->MMO_Echo->trigger();
+        withScanDialog([this](TBusScanForm& form) {
+            scan(form, 1, 10, false);
+            QCOMPARE(form.GridDevices->rowCount(), 2);
+            QCOMPARE(form.GridDevices->item(1, 4)->text(), QString("02 222 222"));
+            QVERIFY(form.LabelBadCrc->text().isEmpty());
+        });
+    }
+
     void cancelStopsAtOnce() {
         withScanDialog([this](TBusScanForm& form) {
             form.CheckAllSpeeds->setChecked(true);
