@@ -92,8 +92,16 @@ void TExchange::Comm32ReceiveData(const QByteArray& received) {
     if (received.isEmpty())
         return;
     const QByteArray buffer = takeEcho(received);
-    if (buffer.isEmpty())
+    if (buffer.isEmpty()) {
+        // Bytes held as the start of an echo: a quiet line from here on gives them back.
+        delay_->SetEnabled(false);
+        delay_->SetEnabled(true);
         return;
+    }
+    gather(buffer);
+}
+
+void TExchange::gather(const QByteArray& buffer) {
     lastChunkMs_ = clock_.nsecsElapsed() / 1e6;
     lastChunkTime_ = QTime::currentTime();
     // Only the new bytes are turned into text: a line that never goes quiet costs the same for
@@ -110,6 +118,15 @@ void TExchange::Comm32ReceiveData(const QByteArray& received) {
 }
 
 TExchange::TakenAnswer TExchange::takeAnswer() {
+    // The line went quiet in the middle of what looked like an echo; an echo never pauses, so
+    // those bytes were the start of an answer.
+    if (!echo_.isEmpty()) {
+        const QByteArray held = echo_;
+        echo_.clear();
+        pendingEcho_.clear();
+        gather(held);
+        delay_->SetEnabled(false);
+    }
     TakenAnswer answer{RxBytes, RxHexSpaced, RxDropped, lastChunkTime_, std::nullopt};
     // The first answer after a request is its answer: it alone gets a response time.
     if (!answer.bytes.isEmpty() && requestEndMs_) {
@@ -189,14 +206,19 @@ void TExchange::TimeOutTimer() {
 QByteArray TExchange::takeEcho(const QByteArray& buffer) {
     if (pendingEcho_.isEmpty())
         return buffer;
-    const int n = EchoLength(pendingEcho_, buffer);
-    echo_ += buffer.left(n);
-    // Whatever does not continue the request ends the echo: the rest is the answer.
-    pendingEcho_ =
-        n > 0 && n < pendingEcho_.size() && n == buffer.size() ? pendingEcho_.mid(n) : QByteArray();
-    if (pendingEcho_.isEmpty() && !echo_.isEmpty()) {
-        log_.Add(format_.EchoLine(echo_, QTime::currentTime()));
-        echo_.clear();
+    const QByteArray request = echo_ + pendingEcho_;
+    const QByteArray seen = echo_ + buffer;
+    const int n = EchoLength(request, seen);
+    if (n == seen.size() && n < request.size()) {
+        // All that came so far may still be the echo: held until the rest of it comes.
+        echo_ = seen;
+        pendingEcho_ = request.mid(n);
+        return {};
     }
-    return buffer.mid(n);
+    echo_.clear();
+    pendingEcho_.clear();
+    if (n == 0)
+        return seen; // no echo: what was held belongs to the answer
+    log_.Add(format_.EchoLine(seen.left(n), QTime::currentTime()));
+    return seen.mid(n);
 }

@@ -100,6 +100,8 @@ private:
     QByteArray takeEcho(const QByteArray& buffer);
     // A request went out: its answer is timed from the end of these bytes on the wire.
     void noteSent(const QByteArray& bytes);
+    // Takes received bytes into the answer being gathered.
+    void gather(const QByteArray& buffer);
 
     // An end-of-answer step is running; a tick meanwhile queues its answer behind it.
     bool inEndOfAnswer_ = false;

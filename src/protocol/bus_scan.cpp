@@ -102,6 +102,7 @@ void BusScan::send(const QByteArray& request, int answerBytes) {
     rx_.clear();
     extended_ = false;
     pendingEcho_ = echo_ ? request : QByteArray();
+    heldEcho_.clear();
     // A port that refused the bytes is closed and has reported it: the scan cannot go on.
     if (!comm_.Write(request)) {
         finish();
@@ -116,10 +117,15 @@ void BusScan::received(const QByteArray& bytes) {
         return;
     QByteArray rest = bytes;
     if (!pendingEcho_.isEmpty()) {
-        const int n = EchoLength(pendingEcho_, rest);
-        pendingEcho_ =
-            n > 0 && n < pendingEcho_.size() && n == rest.size() ? pendingEcho_.mid(n) : QByteArray();
-        rest.remove(0, n);
+        // Bytes that may still be the start of the echo are held; if the echo breaks off they
+        // were the answer after all.
+        const QByteArray request = heldEcho_ + pendingEcho_;
+        const QByteArray seen = heldEcho_ + bytes;
+        const int n = EchoLength(request, seen);
+        const bool partial = n == seen.size() && n < request.size();
+        heldEcho_ = partial ? seen : QByteArray();
+        pendingEcho_ = partial ? request.mid(n) : QByteArray();
+        rest = partial ? QByteArray() : seen.mid(n);
     }
     rx_.append(rest);
     if (complete()) {

@@ -77,6 +77,7 @@ private:
     QByteArray rx_;
     bool echo_ = false;
     QByteArray pendingEcho_;
+    QByteArray heldEcho_;
     int done_ = 0;
     int total_ = 0;
     int badChecksums_ = 0;

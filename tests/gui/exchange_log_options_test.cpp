@@ -143,6 +143,18 @@ private slots:
         QVERIFY(!log.filter(QRegularExpression("^RX:  11 04 00 01")).size());
     }
 
+    void withTheEchoOptionOnACleanLineAnswersInPiecesLoseNothing() {
+        // The first piece of each answer (address and function) is also the start of its request.
+        SimDevice& d = *rig->bus.device(17);
+        d.faults.chunkSize = 2;
+        d.faults.chunkGapMs = 1;
+        rig->main->MMO_Echo->trigger();
+        poll();
+        QVERIFY(rig->log().filter(QRegularExpression("^ЭХО: ")).isEmpty());
+        QVERIFY2(rig->log().contains("RX:  11 04 04 11 04 00 00 AE B8"), qPrintable(rig->log().join('\n')));
+        QCOMPARE(rig->main->Answer->EditSN->Text(), QString("1234567"));
+    }
+
     void theSavedLogIsTheLogAndCtrlCCopiesTheSelection() {
         rig->main->MMO_LogExceptions->trigger();
         send("17", "4", "00010002");
