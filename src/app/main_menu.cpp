@@ -1,6 +1,8 @@
 // The main menu and the status bar of the main window.
 #include "app/tmain.h"
 
+#include "platform/handler_guard.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -9,7 +11,8 @@
 
 namespace {
 
-QAction* item(QMenu* menu, const char* name, const QString& caption, QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
+QAction* item(QMenu* menu, const char* name, const QString& caption,
+              QStyle::StandardPixmap icon = QStyle::SP_CustomBase) {
     QAction* action = menu->addAction(caption);
     action->setObjectName(name);
     if (icon != QStyle::SP_CustomBase)
@@ -23,7 +26,7 @@ QMenu* submenu(QMenu* parent, const char* name, const QString& caption) {
     return menu;
 }
 
-}  // namespace
+} // namespace
 
 void TMain::buildMenu() {
     QMenuBar* bar = menuBar();
@@ -35,6 +38,9 @@ void TMain::buildMenu() {
     N5 = item(MM_File, "N5", "Сохранить команды как ...", QStyle::SP_DialogSaveButton);
     N4 = item(MM_File, "N4", "Открыть файл данных", QStyle::SP_FileIcon);
     N7 = item(MM_File, "N7", "Обновить FirmWare ( Hex )");
+    MM_SaveLog = item(MM_File, "MM_SaveLog", "Сохранить журнал...");
+    connect(MM_SaveLog, &QAction::triggered, this,
+            [this] { Guarded(dialogs, [this] { MM_SaveLogClick(); }); });
     MM_File->addSeparator();
     MM_Exit = item(MM_File, "MM_Exit", "&Выход");
     connect(MM_Exit, &QAction::triggered, this, [this] { MM_ExitClick(); });
@@ -43,6 +49,20 @@ void TMain::buildMenu() {
     MM_Options->setObjectName("MM_Options");
     MMO_Port = item(MM_Options, "MMO_Port", "Порт...", QStyle::SP_ComputerIcon);
     connect(MMO_Port, &QAction::triggered, this, [this] { MMO_PortClick(); });
+    MMO_Scan = item(MM_Options, "MMO_Scan", "Поиск устройств...", QStyle::SP_FileDialogContentsView);
+    connect(MMO_Scan, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { MMO_ScanClick(); }); });
+    MMO_Log = submenu(MM_Options, "MMO_Log", "Журнал обмена");
+    const auto option = [this](QMenu* menu, const char* name, const QString& caption) {
+        QAction* action = item(menu, name, caption);
+        action->setCheckable(true);
+        connect(action, &QAction::toggled, this,
+                [this] { Guarded(dialogs, [this] { ExchangeOptionClick(); }); });
+        return action;
+    };
+    MMO_LogTime = option(MMO_Log, "MMO_LogTime", "Время каждой строки");
+    MMO_LogResponse = option(MMO_Log, "MMO_LogResponse", "Время ответа");
+    MMO_LogExceptions = option(MMO_Log, "MMO_LogExceptions", "Расшифровка исключений");
+    MMO_Echo = option(MM_Options, "MMO_Echo", "Эхо адаптера RS-485 (полудуплекс)");
     BaseCommand = submenu(MM_Options, "BaseCommand", "Команды");
     MM_AddCommand = item(BaseCommand, "MM_AddCommand", "Добавить...", QStyle::SP_FileDialogNewFolder);
 

@@ -173,6 +173,7 @@ void TMain::FormCreate() {
     if (!QFileInfo::exists(SettingsFilePath(State.ProgramDir)))
         MMO_PortClick();
     ApplyPortSettings();
+    ShowExchangeOptions();
 
     State.CommandFileName = "lqazswistcommand.txt";
     State.DeviceTypeFileName = "tip_device.txt";

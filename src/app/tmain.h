@@ -45,6 +45,8 @@ struct TMainOptions {
     bool showSplash = true;
     // Run with the port dialog while it is up (tests answer it here); nothing runs it modally then.
     std::function<void(QDialog&)> onPortDialog;
+    // The same for the bus scan dialog.
+    std::function<void(QDialog&)> onScanDialog;
 };
 
 class TMain : public QMainWindow {
@@ -104,9 +106,16 @@ public:
     QAction* N5;
     QAction* N4;
     QAction* N7;
+    QAction* MM_SaveLog;
     QAction* MM_Exit;
     QMenu* MM_Options;
     QAction* MMO_Port;
+    QAction* MMO_Scan;
+    QMenu* MMO_Log;
+    QAction* MMO_LogTime;
+    QAction* MMO_LogResponse;
+    QAction* MMO_LogExceptions;
+    QAction* MMO_Echo;
     QMenu* BaseCommand;
     QAction* MM_AddCommand;
     QMenu* N1;
@@ -129,6 +138,13 @@ public:
     void ApplyPortSettings();
     void N3Click();
     void N6Click();
+    void MMO_ScanClick();
+    void MM_SaveLogClick();
+    // The log and line options of "settings.ini" shown in the menu and given to the exchange.
+    void ShowExchangeOptions();
+    void ExchangeOptionClick();
+    // The device chosen in the bus scan: its address into the address field, its speed to the port.
+    void ChooseScannedDevice(int address, int baud);
 
     bool FieldsInitialised() const { return activated_; }
     TMainOptions& Options() { return options_; }

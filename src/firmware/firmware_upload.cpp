@@ -330,7 +330,7 @@ void FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
     if (!comm_.Write(frame->bytes))
         return;
     // Every frame is logged, so the log shows the whole upload.
-    exchange_.LogSent(frame->logText);
+    exchange_.LogSent(frame->logText, frame->bytes);
     exchange_.AnswerReceived = 0;
 }
 

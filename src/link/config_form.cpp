@@ -1,6 +1,7 @@
 #include "link/config_form.h"
 
 #include "link/com_ports.h"
+#include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
 #include "platform/ini_profile.h"
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
@@ -70,6 +72,7 @@ void TPortListBox::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 const QString TConfigForm::Caption = QStringLiteral(" Параметры порта ");
+const QString TConfigForm::PortNotFoundMessage = QStringLiteral("Порт не найден: %1");
 
 TConfigForm::TConfigForm(TComm32& comm, const QString& programDir, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), comm_(comm), dialogs_(dialogs), programDir_(programDir) {
@@ -91,6 +94,14 @@ TConfigForm::TConfigForm(TComm32& comm, const QString& programDir, Dialogs& dial
     ListPort->setSelectionMode(QAbstractItemView::SingleSelection);
     ListPort->OnMouseDown = [this] { ListPortMouseDown(); };
     ListPort->OnMouseUp = [this] { ListPortMouseUp(); };
+    connect(ListPort, &QListWidget::currentRowChanged, this, [this] { showPortInfo(); });
+    LabelPortInfo = new QLabel(GroupBox1);
+    LabelPortInfo->setObjectName("LabelPortInfo");
+    LabelPortInfo->setWordWrap(true);
+    EditPortPath = new QLineEdit(GroupBox1);
+    EditPortPath->setObjectName("EditPortPath");
+    EditPortPath->setPlaceholderText(QStringLiteral("или путь к порту"));
+    EditPortPath->setToolTip(QStringLiteral("Порт, которого нет в списке, например /dev/serial/by-id/..."));
 
     for (std::size_t i = 0; i < ComboInfos.size(); ++i) {
         const ComboInfo& info = ComboInfos[i];
@@ -120,7 +131,9 @@ TConfigForm::TConfigForm(TComm32& comm, const QString& programDir, Dialogs& dial
     ButtonCancel = makeButton(QStringLiteral("Отмена"), "ButtonCancel", GroupBox1);
 
     const int rows = int(ComboInfos.size());
-    grid->addWidget(ListPort, 0, 0, rows + 2, 1);
+    grid->addWidget(ListPort, 0, 0, rows - 1, 1);
+    grid->addWidget(LabelPortInfo, rows - 1, 0, 2, 1);
+    grid->addWidget(EditPortPath, rows + 1, 0);
     grid->addWidget(ButtonRestoreDefault, rows, 1, 1, 2);
     auto* closeButtons = new QHBoxLayout;
     closeButtons->addWidget(ButtonSaveSet);
@@ -171,8 +184,10 @@ void TConfigForm::FormActivate() {
             break;
         }
     }
-    if (row < ListPort->count())
+    if (row < ListPort->count()) {
         ListPort->item(row)->setCheckState(Qt::Checked);
+        ListPort->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+    }
     for (const PortListInfo& info : PortLists())
         showPosition(info.list, ini.ReadInteger(PortSettings::Section, info.key, info.defaultPosition));
 }
@@ -191,6 +206,14 @@ void TConfigForm::ListPortMouseUp() {
 }
 
 void TConfigForm::ButtonSaveSetClick() {
+    // A typed path is taken only when it names a device: a path that is not there would be
+    // replaced by another port at the next start without a word.
+    const QString typed = EditPortPath->text().trimmed();
+    if (!typed.isEmpty() && !comm_.AvailablePorts(typed).contains(typed)) {
+        dialogs_.showMessage(PortNotFoundMessage.arg(typed));
+        EditPortPath->setFocus();
+        return;
+    }
     writeSettings();
     accept();
 }
@@ -232,7 +255,9 @@ void TConfigForm::fillPortList() {
         auto* item = new QListWidgetItem(port, ListPort);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
+        item->setToolTip(comm_.PortDescription(port));
     }
+    showPortInfo();
 }
 
 int TConfigForm::selectedRow() const {
@@ -261,9 +286,19 @@ void TConfigForm::showPosition(PortList list, int position) {
 void TConfigForm::writeSettings() {
     // Key by key, like the system's writer: keys written before a failure stay written.
     IniProfile ini(settingsPath());
-    ini.WriteString(PortSettings::Section, PortSettings::PortKey, firstTickedPort());
+    ini.WriteString(PortSettings::Section, PortSettings::PortKey, chosenPort());
     for (const PortListInfo& info : PortLists()) {
         const QComboBox* combo = Combo(info.list);
         ini.WriteInteger(PortSettings::Section, info.key, combo->findText(combo->currentText()));
     }
+}
+
+QString TConfigForm::chosenPort() const {
+    const QString typed = EditPortPath->text().trimmed();
+    return typed.isEmpty() ? firstTickedPort() : typed;
+}
+
+void TConfigForm::showPortInfo() {
+    const QListWidgetItem* item = ListPort->currentItem();
+    LabelPortInfo->setText(item ? item->toolTip() : QString());
 }

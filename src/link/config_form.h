@@ -16,6 +16,7 @@ class Dialogs;
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class TComm32;
 
@@ -40,6 +41,8 @@ class TConfigForm : public QDialog {
     Q_OBJECT
 public:
     static const QString Caption;
+    // Shown when the port typed by hand is no device the system knows.
+    static const QString PortNotFoundMessage;
     static constexpr QSize ClientSize{393, 284};
     // The outer size "Восстановить умолчания" gives the window, frame included.
     static constexpr QSize DefaultOuterSize{409, 304};
@@ -49,6 +52,10 @@ public:
 
     QGroupBox* GroupBox1;
     TPortListBox* ListPort;
+    // What the system knows of the selected port.
+    QLabel* LabelPortInfo;
+    // A port path typed by hand; when filled it is saved instead of the ticked entry.
+    QLineEdit* EditPortPath;
     QComboBox* ComboBoudRate;
     QComboBox* ComboBitsSize;
     QComboBox* ComboParity;
@@ -82,6 +89,8 @@ private:
     QString firstTickedPort() const;
     void showPosition(PortList list, int position);
     void writeSettings();
+    void showPortInfo();
+    QString chosenPort() const;
 
     TComm32& comm_;
     Dialogs& dialogs_;

@@ -3,6 +3,7 @@
 #include "link/answer_split.h"
 #include "link/com_ports.h"
 #include "link/frame.h"
+#include "link/line_timing.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -27,6 +28,7 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogLi
     timeOut_->setObjectName("TimeOut");
     delay_->OnTimer = [this] { Guarded(dialogs_, [this] { DelayTimer(); }); };
     timeOut_->OnTimer = [this] { Guarded(dialogs_, [this] { TimeOutTimer(); }); };
+    clock_.start();
 }
 
 bool TExchange::SendFrame(const QString& address, const QString& function, const QString& data) {
@@ -50,8 +52,15 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     // A port that refused the bytes has reported its failure already; nothing went out.
     if (!comm_.Write(bytes))
         return false;
-    log_.Add("TX:  " + frameText);
+    noteSent(bytes);
+    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
     return true;
+}
+
+void TExchange::noteSent(const QByteArray& bytes) {
+    requestEndMs_ = clock_.nsecsElapsed() / 1e6 + WireMs(comm_.Settings(), static_cast<int>(bytes.size()));
+    pendingEcho_ = format_.options.echo ? bytes : QByteArray();
+    echo_.clear();
 }
 
 bool TExchange::ComPortsPresent() {
@@ -73,11 +82,28 @@ void TExchange::EndAnswer() {
         DelayTimer();
 }
 
-void TExchange::LogSent(const QString& frameText) { log_.Add("TX:  " + frameText); }
+void TExchange::LogSent(const QString& frameText, const QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        noteSent(bytes);
+    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
+}
 
-void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
-    if (buffer.isEmpty())
+void TExchange::Comm32ReceiveData(const QByteArray& received) {
+    if (received.isEmpty())
         return;
+    const QByteArray buffer = takeEcho(received);
+    if (buffer.isEmpty()) {
+        // Bytes held as the start of an echo: a quiet line from here on gives them back.
+        delay_->SetEnabled(false);
+        delay_->SetEnabled(true);
+        return;
+    }
+    gather(buffer);
+}
+
+void TExchange::gather(const QByteArray& buffer) {
+    lastChunkMs_ = clock_.nsecsElapsed() / 1e6;
+    lastChunkTime_ = QTime::currentTime();
     // Only the new bytes are turned into text: a line that never goes quiet costs the same for
     // every chunk, however much has arrived before it.
     const qsizetype room = std::max<qsizetype>(0, MaxAnswerBytes - RxBytes.size());
@@ -92,7 +118,21 @@ void TExchange::Comm32ReceiveData(const QByteArray& buffer) {
 }
 
 TExchange::TakenAnswer TExchange::takeAnswer() {
-    TakenAnswer answer{RxBytes, RxHexSpaced, RxDropped};
+    // The line went quiet in the middle of what looked like an echo; an echo never pauses, so
+    // those bytes were the start of an answer.
+    if (!echo_.isEmpty()) {
+        const QByteArray held = echo_;
+        echo_.clear();
+        pendingEcho_.clear();
+        gather(held);
+        delay_->SetEnabled(false);
+    }
+    TakenAnswer answer{RxBytes, RxHexSpaced, RxDropped, lastChunkTime_, std::nullopt};
+    // The first answer after a request is its answer: it alone gets a response time.
+    if (!answer.bytes.isEmpty() && requestEndMs_) {
+        answer.responseMs = lastChunkMs_ - *requestEndMs_;
+        requestEndMs_.reset();
+    }
     RxBytes.clear();
     RxHexSpaced.clear();
     RxDropped = 0;
@@ -132,7 +172,7 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
             mark = DroppedBytesMark.arg(answer.dropped);
         else if (!checksumOk)
             mark = ChecksumErrorMark;
-        log_.Add("RX: " + answer.spaced + mark);
+        log_.Add(format_.RxLine(answer.spaced, mark, answer.bytes, answer.end, answer.responseMs));
     }
     AnswerReceived = 1;
 
@@ -161,4 +201,24 @@ void TExchange::TimeOutTimer() {
     state_.ChainTimeRequest = false;
     state_.ChainDateRequest = false;
     state_.AwaitingIdent = false;
+}
+
+QByteArray TExchange::takeEcho(const QByteArray& buffer) {
+    if (pendingEcho_.isEmpty())
+        return buffer;
+    const QByteArray request = echo_ + pendingEcho_;
+    const QByteArray seen = echo_ + buffer;
+    const int n = EchoLength(request, seen);
+    if (n == seen.size() && n < request.size()) {
+        // All that came so far may still be the echo: held until the rest of it comes.
+        echo_ = seen;
+        pendingEcho_ = request.mid(n);
+        return {};
+    }
+    echo_.clear();
+    pendingEcho_.clear();
+    if (n == 0)
+        return seen; // no echo: what was held belongs to the answer
+    log_.Add(format_.EchoLine(seen.left(n), QTime::currentTime()));
+    return seen.mid(n);
 }

@@ -2,13 +2,17 @@
 // The exchange cycle: requests out as framed hex text, answers gathered until the line is quiet,
 // both logged, answers handed to the decoder, the port closed one window after the first send.
 #include "link/com_ports.h"
+#include "link/exchange_log_format.h"
 #include "link/shared_state.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class QAbstractButton;
@@ -42,20 +46,26 @@ public:
     // Says in the log line how much of an over-long answer was dropped (%1: the count).
     static const QString DroppedBytesMark;
 
-    TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log, QObject* parent = nullptr);
+    TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log,
+              QObject* parent = nullptr);
 
     bool SendFrame(const QString& address, const QString& function, const QString& data) override;
     void Comm32ReceiveData(const QByteArray& buffer);
     void DelayTimer();
     void TimeOutTimer();
 
+    // The log's options and the echo of half-duplex adapters; in effect from the next line.
+    void SetOptions(const ExchangeOptions& options) { format_.options = options; }
+    const ExchangeOptions& Options() const { return format_.options; }
+
     // Refreshes the list of the ports present; false, after the message, when there is none.
     bool ComPortsPresent();
     // Ends the answer being gathered now, as if the line had been quiet: logged and decoded
     // before the next request goes out, so that two answers never run together.
     void EndAnswer();
-    // Logs a frame that left through another sender than SendFrame.
-    void LogSent(const QString& frameText);
+    // Logs a frame that left through another sender than SendFrame; with its bytes, the frame
+    // also times its answer and has its echo removed.
+    void LogSent(const QString& frameText, const QByteArray& bytes = {});
 
     TTimer* Delay() const { return delay_; }
     TTimer* TimeOut() const { return timeOut_; }
@@ -81,9 +91,17 @@ private:
         QByteArray bytes;
         QString spaced;
         qint64 dropped = 0;
+        QTime end; // arrival of the last chunk
+        std::optional<double> responseMs;
     };
     TakenAnswer takeAnswer();
     void finishAnswer(const TakenAnswer& answer);
+    // The bytes that follow the adapter's echo of the last request; the echo itself is logged.
+    QByteArray takeEcho(const QByteArray& buffer);
+    // A request went out: its answer is timed from the end of these bytes on the wire.
+    void noteSent(const QByteArray& bytes);
+    // Takes received bytes into the answer being gathered.
+    void gather(const QByteArray& buffer);
 
     // An end-of-answer step is running; a tick meanwhile queues its answer behind it.
     bool inEndOfAnswer_ = false;
@@ -96,4 +114,14 @@ private:
     TTimer* timeOut_;
     QListWidget* listBox0_ = nullptr;
     QAbstractButton* sendButton_ = nullptr;
+    ExchangeLogFormat format_;
+    // For time stamps and response times: a steady clock, the end of the last request on the
+    // wire, and the arrival of the last chunk of the answer being gathered.
+    QElapsedTimer clock_;
+    std::optional<double> requestEndMs_;
+    double lastChunkMs_ = 0;
+    QTime lastChunkTime_;
+    // The bytes of the last request that an echoing adapter has still to hand back.
+    QByteArray pendingEcho_;
+    QByteArray echo_;
 };

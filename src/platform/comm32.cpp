@@ -12,6 +12,8 @@ QString openFailureText(OpenFailure failure) {
         return QStringLiteral("File handle is not a comm handle. ");
     case OpenFailure::BadSettings:
         return BadSettingsText;
+    case OpenFailure::NoPermission:
+        return QStringLiteral("Oшибка открытия com порта!\n") + TComm32::PermissionHint;
     case OpenFailure::CannotOpen:
     case OpenFailure::None:
         break;
@@ -20,6 +22,10 @@ QString openFailureText(OpenFailure failure) {
 }
 
 } // namespace
+
+const QString TComm32::PermissionHint = QStringLiteral(
+    "Нет прав на доступ к порту: добавьте пользователя в группу dialout (sudo usermod -aG dialout "
+    "$USER) и войдите в систему заново.");
 
 TComm32::TComm32(std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), transport_(std::move(transport)) {

@@ -42,6 +42,9 @@ public:
     bool Write(const QByteArray& bytes);
 
     QStringList AvailablePorts(const QString& storedPort) const;
+    QString PortDescription(const QString& port) const { return transport_->portDescription(port); }
+    // The line added to the open error when the user lacks the right to open the device.
+    static const QString PermissionHint;
     SerialTransport& Transport() { return *transport_; }
 
     // Received bytes, one call per completed read.

@@ -1,6 +1,10 @@
 #include "platform/log_list_box.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <algorithm>
 
 int LogLinesModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(lines_.size());
@@ -36,14 +40,39 @@ TLogListBox::TLogListBox(QWidget* parent) : QTableView(parent), model_(new LogLi
     setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    // Several lines are selected with Shift and Ctrl, to be copied together.
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-void TLogListBox::Add(const QString& line) { model_->append(line); }
+void TLogListBox::Add(const QString& line) {
+    model_->append(line);
+}
 
-void TLogListBox::Clear() { model_->clear(); }
+void TLogListBox::Clear() {
+    model_->clear();
+}
 
 void TLogListBox::ScrollToEnd() {
     if (Count() > 0)
         scrollTo(model_->index(Count() - 1), QAbstractItemView::PositionAtBottom);
+}
+
+QString TLogListBox::SelectedText() const {
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList lines;
+    for (int row : rows)
+        lines.append(Line(row));
+    return lines.join('\n');
+}
+
+void TLogListBox::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        QApplication::clipboard()->setText(SelectedText());
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }

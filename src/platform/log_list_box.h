@@ -3,8 +3,8 @@
 // grows and scrolling to the end is immediate: a one-column table of fixed-height rows, whose
 // header keeps equal rows as one span, where a list view would lay out every row again.
 #include <QAbstractListModel>
-#include <QTableView>
 #include <QStringList>
+#include <QTableView>
 
 class LogLinesModel : public QAbstractListModel {
     Q_OBJECT
@@ -32,6 +32,12 @@ public:
     const QStringList& Lines() const { return model_->lines(); }
     // Makes the last line visible.
     void ScrollToEnd();
+    // The selected lines in log order, one a line.
+    QString SelectedText() const;
+
+protected:
+    // Ctrl+C copies the selected lines.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     LogLinesModel* model_;

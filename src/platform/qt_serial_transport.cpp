@@ -3,6 +3,7 @@
 #include "platform/device_names.h"
 #include "platform/serial_low_latency.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -13,6 +14,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -106,6 +108,26 @@ bool isTerminalDevice(const QString& path) {
     return QFileInfo(subsystem).canonicalFilePath().endsWith(QLatin1String("/class/tty"));
 }
 
+// The names udev gives USB adapters by maker, product and serial number: they stay the same when
+// the adapter is plugged in again and its /dev/ttyUSBn number changes.
+const QString StableNamesDir = QStringLiteral("/dev/serial/by-id");
+
+QStringList stableNames() {
+    QStringList names;
+    const QDir dir(StableNamesDir);
+    for (const QString& name : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        names.append(dir.filePath(name));
+    return names;
+}
+
+// The open failed although the device is there: the user lacks read or write access to it
+// (not a member of the group that owns it). A device held by another program fails otherwise.
+bool lacksPermission(const QString& port) {
+    const QByteArray path = QFile::encodeName(port);
+    return ::access(path.constData(), F_OK) == 0 && ::access(path.constData(), R_OK | W_OK) != 0 &&
+           errno == EACCES;
+}
+
 bool isPseudoTerminal(qintptr handle) {
     struct stat st {};
     return ::fstat(int(handle), &st) == 0 && isPtySlave(st);
@@ -122,6 +144,14 @@ bool isPseudoTerminal(qintptr) {
     return false;
 }
 #endif
+
+QString joinKnown(const QStringList& parts) {
+    QStringList known;
+    for (const QString& part : parts)
+        if (!part.trimmed().isEmpty())
+            known.append(part.trimmed());
+    return known.join(QStringLiteral(", "));
+}
 
 } // namespace
 
@@ -149,6 +179,10 @@ OpenFailure QtSerialTransport::open(const LineSettings& settings) {
         port_.clearError();
         if (error == QSerialPort::UnsupportedOperationError || existsAsNonDevice(settings.port))
             return OpenFailure::NotCommHandle;
+#ifdef Q_OS_UNIX
+        if (error == QSerialPort::PermissionError && lacksPermission(settings.port))
+            return OpenFailure::NoPermission;
+#endif
         return OpenFailure::CannotOpen;
     }
     if (!apply(settings)) {
@@ -247,8 +281,31 @@ QStringList QtSerialTransport::availablePorts(const QString& storedPort) const {
         ports.append(info.systemLocation());
     std::sort(ports.begin(), ports.end(), NaturalLess);
     ports.removeDuplicates();
+    // The stable names follow the device paths: the same adapter under the name that survives
+    // plugging it in again.
+    for (const QString& name : stableNames())
+        if (!ports.contains(name))
+            ports.append(name);
     if (!storedPort.isEmpty() && !ports.contains(storedPort) && isTerminalDevice(storedPort))
         ports.append(storedPort);
     return ports;
 #endif
+}
+
+QString QtSerialTransport::portDescription(const QString& port) const {
+    const QFileInfo file(port);
+    const QString device = file.isSymLink() ? file.canonicalFilePath() : port;
+    QString known;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        if (info.systemLocation() != device && info.portName() != device)
+            continue;
+        const QString serial =
+            info.serialNumber().isEmpty() ? QString() : QStringLiteral("S/N ") + info.serialNumber();
+        known = joinKnown({info.manufacturer(), info.description(), serial});
+        break;
+    }
+    // A stable name says which device it stands for now.
+    if (device != port && !device.isEmpty())
+        known = joinKnown({device, known});
+    return known;
 }

@@ -19,6 +19,7 @@ public:
     bool apply(const LineSettings& settings) override;
     bool write(const QByteArray& bytes) override;
     QStringList availablePorts(const QString& storedPort) const override;
+    QString portDescription(const QString& port) const override;
 
 private:
     void readAvailable();

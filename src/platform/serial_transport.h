@@ -24,9 +24,10 @@ struct LineSettings {
 
 enum class OpenFailure {
     None,
-    CannotOpen,     // absent or in use
-    NotCommHandle,  // the name is no serial device
-    BadSettings,    // the line settings were refused
+    CannotOpen,    // absent or in use
+    NotCommHandle, // the name is no serial device
+    BadSettings,   // the line settings were refused
+    NoPermission,  // the user may not open the device
 };
 
 class SerialTransport {
@@ -44,6 +45,12 @@ public:
     // The names under which the serial ports present can be opened, in a stable order.
     // storedPort is the name the settings hold (a pseudo-terminal path is listed when it exists).
     virtual QStringList availablePorts(const QString& storedPort) const = 0;
+    // What the system knows of a port (maker, product, serial number of a USB adapter), for
+    // people to recognise it by; empty when it knows nothing.
+    virtual QString portDescription(const QString& port) const {
+        (void)port;
+        return {};
+    }
 
     // Set by the component: bytes received, on the user-interface thread, in order.
     std::function<void(const QByteArray&)> onReceived;

@@ -3,7 +3,8 @@
 #include "sim/sim_speed.h"
 
 const char* const SimUsage =
-    "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace]\n"
+    "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace] "
+    "[--echo]\n"
     "  LINK     path of the symbolic link to the pseudo-terminal the devices are served on\n"
     "  --baud   speed of the line and of its devices (default 9600); a device hears only the\n"
     "           requests sent at its own speed, which a register write can change\n"
@@ -15,7 +16,8 @@ const char* const SimUsage =
     "  --reaction MS  every device answers MS milliseconds after a request (default 2)\n"
     "  --loader-fault LINE:LETTER[:TIMES]  the loader answers record line LINE (1 = first) with\n"
     "           LETTER (R, E, F, O, or - for no answer), TIMES sends in a row (default 1)\n"
-    "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n";
+    "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n"
+    "  --echo   hand every request back ahead of its answers, as a half-duplex adapter does\n";
 
 namespace {
 
@@ -59,7 +61,8 @@ std::optional<SimLoaderFault> parseLoaderFault(const QString& text, QString* err
             fault.times = parts[2].toInt(&ok);
     }
     if (!ok || fault.times < 1) {
-        *error = QStringLiteral("--loader-fault %1: expected LINE:LETTER[:TIMES], LETTER one of R E F O -").arg(text);
+        *error = QStringLiteral("--loader-fault %1: expected LINE:LETTER[:TIMES], LETTER one of R E F O -")
+                     .arg(text);
         return std::nullopt;
     }
     return fault;
@@ -119,6 +122,8 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
             options.loaderAnswerAddress = static_cast<uint8_t>(from);
         } else if (arg == "--no-pace") {
             options.pace = false;
+        } else if (arg == "--echo") {
+            options.echo = true;
         } else if (arg.startsWith("-") || !options.linkPath.isEmpty()) {
             *error = "unexpected argument " + arg;
             return std::nullopt;

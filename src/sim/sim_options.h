@@ -19,6 +19,8 @@ struct SimOptions {
     QString linkPath;
     int baud = 9600;
     bool pace = true;
+    // A half-duplex adapter: every request comes back ahead of its answers.
+    bool echo = false;
     QString logPath;
     std::vector<SimDeviceSpec> devices; // one Korvanta10C at 17, serial 1234567, when none is given
     // Time each device takes from the end of a request to its answer; nullopt keeps its own.

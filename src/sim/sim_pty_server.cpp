@@ -174,6 +174,9 @@ void SimPtyServer::takeFrame(const QByteArray& frame, SimLineClock::time_point n
     const auto replies = bus_.submit(frame);
     if (clientAway_)
         return;
+    // The echo was on the line while the request was: it is due at once, the answers behind it.
+    if (options_.echo)
+        pacer_.schedule(SimReply{frame, 0, 0, 0}, now, 0);
     for (const SimReply& reply : replies)
         pacer_.schedule(reply, now, perChar);
 }

@@ -30,7 +30,9 @@ bool SimTransport::apply(const LineSettings& settings) {
     return applyResult_;
 }
 
-QStringList SimTransport::availablePorts(const QString&) const {
+QStringList SimTransport::availablePorts(const QString& storedPort) const {
+    if (unlisted_.contains(storedPort) && !ports_.contains(storedPort))
+        return ports_ + QStringList{storedPort};
     return ports_;
 }
 
@@ -39,6 +41,11 @@ bool SimTransport::write(const QByteArray& bytes) {
         return false;
     const double charMs = wireTime_ ? simCharMs(simBitsPerChar(settings_), settings_.baudRate) : 0;
     const double requestMs = bytes.size() * charMs;
+    if (speedHeard_)
+        bus_.lineBaud = settings_.baudRate;
+    if (echo_)
+        QTimer::singleShot(static_cast<int>(std::ceil(requestMs)), Qt::PreciseTimer, &timers_,
+                           [this, bytes, generation = generation_] { deliver(bytes, generation); });
     for (const SimReply& reply : bus_.submit(bytes)) {
         int sent = 0;
         for (const QByteArray& piece : simPieces(reply)) {

@@ -5,6 +5,7 @@
 #include "platform/serial_transport.h"
 #include "sim/sim_bus.h"
 
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -21,11 +22,21 @@ public:
 
     // What the test can set. An empty port list is a system without serial ports.
     void setAvailablePorts(const QStringList& ports) { ports_ = ports; }
+    // Terminal devices the system's list leaves out (pseudo-terminals): listed when stored.
+    void setUnlistedTerminals(const QStringList& paths) { unlisted_ = paths; }
+    void setPortDescriptions(const QMap<QString, QString>& descriptions) { descriptions_ = descriptions; }
+    QString portDescription(const QString& port) const override { return descriptions_.value(port); }
     // Every later open fails this way until set back to OpenFailure::None.
     void setOpenFailure(OpenFailure failure) { openFailure_ = failure; }
     void setApplyResult(bool accepted) { applyResult_ = accepted; }
     // Off: answers come after the device's delay only, as if the line had no speed.
     void setWireTime(bool on) { wireTime_ = on; }
+    // On: the bus hears each request at the line speed the port has then, so a device answers
+    // only at its own speed, as on a real line.
+    void setSpeedHeard(bool on) { speedHeard_ = on; }
+    // On: a half-duplex adapter that hears its own transmission: every request comes back
+    // ahead of the answers, as it went out.
+    void setEcho(bool on) { echo_ = on; }
 
     // The device vanished (USB adapter pulled): the port closes and onFailure gets the text.
     void deviceGone(const QString& systemText = QStringLiteral("Input/output error"));
@@ -43,9 +54,13 @@ private:
     SimBus& bus_;
     QObject timers_; // owns the pending deliveries, so that none outlives the transport
     QStringList ports_{QStringLiteral("SIM")};
+    QStringList unlisted_;
+    QMap<QString, QString> descriptions_;
     OpenFailure openFailure_ = OpenFailure::None;
     bool applyResult_ = true;
     bool wireTime_ = true;
+    bool speedHeard_ = false;
+    bool echo_ = false;
     bool open_ = false;
     int generation_ = 0; // a delivery scheduled before the last close is dropped
     LineSettings settings_;

@@ -56,8 +56,9 @@ TEST_P(FirmwareFileChecks, Verdict) {
     const FirmwareFileCheck check = CheckFirmwareFile(GetParam().content);
     EXPECT_EQ(check.kind, GetParam().kind);
     EXPECT_EQ(check.lineCount, GetParam().lineCount);
-    if (check.kind != Kind::Accepted)
+    if (check.kind != Kind::Accepted) {
         EXPECT_EQ(check.badLine, GetParam().badLine);
+    }
 }
 
 const QByteArray Good32 = IntelHexDataRecord(0, 32); // 75 characters

@@ -1,0 +1,43 @@
+// The bus scan as the main window opens it and takes its choice.
+#include "app/tmain.h"
+
+#include "commands/request_fields.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/port_speed_store.h"
+#include "platform/comm32.h"
+#include "platform/talign_edit.h"
+#include "platform/ttimer.h"
+#include "protocol/bus_scan.h"
+#include "protocol/bus_scan_form.h"
+
+#include <QCheckBox>
+
+void TMain::MMO_ScanClick() {
+    // The scan needs the line to itself: an exchange window still open ends now, as its
+    // time-out would end it.
+    if (Exchange->TimeOut()->Enabled())
+        Exchange->TimeOutTimer();
+    TBusScanForm form(*Comm32, dialogs, State.ProgramDir, State.DeviceTypeFileName, this);
+    form.Scan().SetEcho(Exchange->Options().echo);
+    form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
+    if (options_.onScanDialog) {
+        form.show();
+        options_.onScanDialog(form);
+        form.close();
+    } else {
+        form.exec();
+    }
+}
+
+void TMain::ChooseScannedDevice(int address, int baud) {
+    Fields->EditAdres->SetText(Fields->CheckBoxHEXAdr->isChecked() ? HexByte(address)
+                                                                   : QString::number(address));
+    if (baud == Comm32->BaudRate())
+        return;
+    // A speed the port dialog does not list holds until the port settings are next applied.
+    if (StoreBaudRate(State.ProgramDir, baud))
+        ApplyPortSettings();
+    else
+        Comm32->SetBaudRate(baud);
+}

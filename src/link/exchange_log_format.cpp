@@ -1,0 +1,39 @@
+#include "link/exchange_log_format.h"
+
+#include "link/exception_text.h"
+#include "link/frame.h"
+
+#include <cmath>
+
+QString ExchangeLogFormat::stamped(const QString& line, const QTime& now) const {
+    return options.timeStamps ? now.toString(QStringLiteral("hh:mm:ss.zzz ")) + line : line;
+}
+
+QString ExchangeLogFormat::TxLine(const QString& frameText, const QTime& now) const {
+    return stamped("TX:  " + frameText, now);
+}
+
+QString ExchangeLogFormat::RxLine(const QString& spaced, const QString& mark, const QByteArray& answer,
+                                  const QTime& now, std::optional<double> responseMs) const {
+    QString line = "RX: " + spaced + mark;
+    // An answer with a wrong checksum is not read any further.
+    if (options.exceptions && mark.isEmpty())
+        line += ExceptionAnnotation(answer);
+    if (options.responseTimes && responseMs)
+        line += QStringLiteral("   (%1 мс)").arg(std::lround(std::max(0.0, *responseMs)));
+    return stamped(line, now);
+}
+
+QString ExchangeLogFormat::EchoLine(const QByteArray& echo, const QTime& now) const {
+    return stamped(EchoLinePrefix + SpacedText(echo), now);
+}
+
+int EchoLength(const QByteArray& request, const QByteArray& received) {
+    if (request.isEmpty() || received.isEmpty())
+        return 0;
+    if (received.startsWith(request))
+        return static_cast<int>(request.size());
+    if (request.startsWith(received))
+        return static_cast<int>(received.size());
+    return 0;
+}

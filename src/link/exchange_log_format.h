@@ -1,0 +1,32 @@
+#pragma once
+// The log lines of the exchange with the options of the user. With every option off the lines
+// are exactly "TX:  " + frame text and "RX: " + spaced text (+ the checksum mark).
+#include "link/exchange_options.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+// Marks the bytes of a request that a half-duplex adapter handed back.
+inline const QString EchoLinePrefix = QStringLiteral("ЭХО: ");
+
+class ExchangeLogFormat {
+public:
+    ExchangeOptions options;
+
+    QString TxLine(const QString& frameText, const QTime& now) const;
+    // spaced: the answer's spaced text; mark: the checksum mark or nothing; responseMs: from the
+    // end of the request to the end of the answer, when a request went before it.
+    QString RxLine(const QString& spaced, const QString& mark, const QByteArray& answer, const QTime& now,
+                   std::optional<double> responseMs) const;
+    QString EchoLine(const QByteArray& echo, const QTime& now) const;
+
+private:
+    QString stamped(const QString& line, const QTime& now) const;
+};
+
+// How many bytes at the start of what came back are the echo of the request: all of the request
+// when it starts with it, all that came when it is the start of the request (the rest of the
+// echo is still on its way), none otherwise.
+int EchoLength(const QByteArray& request, const QByteArray& received);

@@ -1,0 +1,61 @@
+#pragma once
+// The bus scan dialog: the range of addresses, the port's speed or all eight device speeds, a
+// progress bar with the time left, the devices found and the answers whose checksum was wrong.
+// A double click on a device hands its address and speed to the window.
+#include <QDialog>
+#include <functional>
+
+class BusScan;
+class Dialogs;
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+class TComm32;
+struct ScanFind;
+
+class TBusScanForm : public QDialog {
+    Q_OBJECT
+public:
+    static const QString Caption;
+
+    TBusScanForm(TComm32& comm, Dialogs& dialogs, const QString& programDir,
+                 const QString& deviceTypeFileName, QWidget* parent = nullptr);
+    ~TBusScanForm() override;
+
+    QSpinBox* EditAdrFrom;
+    QSpinBox* EditAdrTo;
+    QCheckBox* CheckAllSpeeds;
+    QPushButton* BtnScanStart;
+    QPushButton* BtnScanCancel;
+    QProgressBar* ProgressScan;
+    QLabel* LabelTimeLeft;
+    QLabel* LabelBadCrc;
+    QTableWidget* GridDevices;
+
+    BusScan& Scan() { return *scan_; }
+
+    void BtnScanStartClick();
+    void BtnScanCancelClick();
+    void GridDevicesDblClick(int row);
+
+    // Address and line speed of the device chosen by a double click.
+    std::function<void(int address, int baud)> OnChoose;
+
+protected:
+    void reject() override;
+
+private:
+    void showProgress();
+    void addFind(const ScanFind& find);
+    void scanEnded();
+    QString typeName(const QString& code) const;
+
+    TComm32& comm_;
+    BusScan* scan_;
+    Dialogs& dialogs_;
+    QString programDir_;
+    QString deviceTypeFileName_;
+};

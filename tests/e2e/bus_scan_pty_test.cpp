@@ -1,0 +1,54 @@
+// The bus scan over the real serial path: korvanta-sim's devices on a pseudo-terminal, paced at
+// the line speed, found with the scan's short waits.
+#include "main_rig.h"
+#include "sim_process.h"
+
+#include "app/tmain.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "protocol/bus_scan.h"
+#include "protocol/bus_scan_form.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+class BusScanPtyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void findsTheSimulatorsDevices() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(),
+                       {"--device", "3:10C:1111111", "--device", "9:10C-X:2222222", "--baud", "19200"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path(), 4); // 19200 bit/s
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> main = MainOnRealPort(dir.path() + "/", dialogs);
+        QStringList found;
+        main->Options().onScanDialog = [&](QDialog& dialog) {
+            auto& form = static_cast<TBusScanForm&>(dialog);
+            form.EditAdrTo->setValue(12);
+            QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 10000);
+            for (int r = 0; r < form.GridDevices->rowCount(); ++r)
+                found << form.GridDevices->item(r, 0)->text() + " " + form.GridDevices->item(r, 1)->text() +
+                             " " + form.GridDevices->item(r, 2)->text() + " " +
+                             form.GridDevices->item(r, 4)->text();
+        };
+        main->MMO_Scan->trigger();
+        QCOMPARE(found, (QStringList{"3 (03h) 19200 Korvanta10C 01 111 111",
+                                     "9 (09h) 19200 Korvanta10C-X 02 222 222"}));
+        // Twelve reads and two identifications, nothing else, and nothing of it in the log.
+        QCOMPARE(sim.loggedRequests().size(), 14);
+        QCOMPARE(main->ListBox1->Count(), 0);
+        QVERIFY(dialogs.messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(BusScanPtyTest)
+#include "bus_scan_pty_test.moc"

@@ -1,0 +1,64 @@
+// An adapter that hears its own transmission, over the real serial path: korvanta-sim hands every
+// request back ahead of its answer, and with the echo option the poll reads as on a clean line.
+#include "main_rig.h"
+#include "sim_process.h"
+
+#include "app/tmain.h"
+#include "commands/request_fields.h"
+#include "link/exchange.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/talign_edit.h"
+#include "protocol/answer_panel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+class EchoAdapterTest : public QObject {
+    Q_OBJECT
+
+    static QStringList pollPanel(const QStringList& simArgs, bool echoOption, QStringList* log) {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), simArgs);
+        if (!sim.waitReady())
+            return {"simulator did not start"};
+        sim.WriteSettings(dir.path());
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> main = MainOnRealPort(dir.path() + "/", dialogs);
+        if (echoOption)
+            main->MMO_Echo->trigger();
+        main->Fields->EditAdres->SetText("17");
+        QTest::mouseClick(main->BtnAdrSend, Qt::LeftButton);
+        // The poll's four answers are decoded once the date answer has been logged.
+        QTest::qWaitFor(
+            [&] { return main->ListBox1->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
+            3000);
+        QTest::qWait(100);
+        *log = main->ListBox1->Lines();
+        const AnswerPanel& a = *main->Answer;
+        return {a.EditAnswerAdr->Text(), a.AnswerSpeed->currentText(), a.EditTypeDevice->Text(),
+                a.EditSN->Text()};
+    }
+
+private slots:
+    void echoedPollReadsAsACleanOne() {
+        QStringList cleanLog, echoLog;
+        const QStringList clean = pollPanel({"--device", "17:10C:1234567"}, false, &cleanLog);
+        const QStringList echoed = pollPanel({"--device", "17:10C:1234567", "--echo"}, true, &echoLog);
+        QVERIFY2(!clean.at(3).isEmpty(), qPrintable(cleanLog.join('\n')));
+        QCOMPARE(echoed, clean);
+        QCOMPARE(echoLog.filter(QRegularExpression("^ЭХО: ")).size(), 4);
+        QCOMPARE(echoLog.filter(QRegularExpression("^RX: ")).size(), 4);
+        // The clock answers follow the time of day; the register and identification answers are the same
+        // bytes.
+        const QRegularExpression fixedAnswers("^RX:  11 (04|2B) ");
+        QCOMPARE(echoLog.filter(fixedAnswers), cleanLog.filter(fixedAnswers));
+    }
+};
+
+QTEST_MAIN(EchoAdapterTest)
+#include "echo_adapter_test.moc"

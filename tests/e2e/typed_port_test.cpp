@@ -1,0 +1,57 @@
+// A port path typed by hand into the port dialog, used over the real serial path: the link of
+// korvanta-sim, which the system's port list does not hold.
+#include "main_rig.h"
+#include "sim_process.h"
+
+#include "app/tmain.h"
+#include "commands/request_fields.h"
+#include "link/config_form.h"
+#include "platform/comm32.h"
+#include "platform/ini_profile.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/talign_edit.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TypedPortTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aTypedLinkPathIsSavedOpenedAndAnswers() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
+        QVERIFY(sim.waitReady());
+        // Settings that name a port this machine does not have.
+        WriteFile(dir.path() + "/settings.ini",
+                  "[Port]\r\nPort=/dev/ttyNOTHERE\r\nBoudRate=2\r\nStreem=2\r\n");
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
+        TMain& main = *owned;
+        QVERIFY(main.Comm32->CommPort() != sim.linkPath);
+
+        main.Options().onPortDialog = [&](QDialog& dialog) {
+            auto& form = static_cast<TConfigForm&>(dialog);
+            QVERIFY(!form.ListPort->findItems(sim.linkPath, Qt::MatchExactly).size());
+            QTest::keyClicks(form.EditPortPath, sim.linkPath);
+            QTest::mouseClick(form.ButtonSaveSet, Qt::LeftButton);
+        };
+        main.MMO_Port->trigger();
+        QCOMPARE(IniProfile(dir.path() + "/settings.ini").ReadString("Port", "Port", ""), sim.linkPath);
+        QCOMPARE(main.Comm32->CommPort(), sim.linkPath);
+
+        main.Fields->EditAdres->SetText("17");
+        QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(main.ListBox1->Count() >= 2, 3000);
+        QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04"),
+                 qPrintable(main.ListBox1->Line(1)));
+        QCOMPARE(sim.loggedRequests().value(0), QString("11 04 00 01 00 02 22 9B"));
+    }
+};
+
+QTEST_MAIN(TypedPortTest)
+#include "typed_port_test.moc"
