@@ -40,13 +40,13 @@ struct TMainOptions {
     // The program's directory with a trailing separator; empty: beside the executable, or the
     // per-user data folder for an installed program.
     QString programDir;
-    // Where the executable lies; empty means its real folder. Tests stand in an installed layout.
-    QString executableDir;
     bool showSplash = true;
     // Run with the port dialog while it is up (tests answer it here); nothing runs it modally then.
     std::function<void(QDialog&)> onPortDialog;
     // The same for the bus scan dialog.
     std::function<void(QDialog&)> onScanDialog;
+    // Where the executable lies; empty means its real folder. Tests stand in an installed layout.
+    QString executableDir;
 };
 
 class TMain : public QMainWindow {
