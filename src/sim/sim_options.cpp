@@ -4,7 +4,7 @@
 
 const char* const SimUsage =
     "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace] "
-    "[--echo]\n"
+    "[--echo] [--line-faults ADDR]\n"
     "  LINK     path of the symbolic link to the pseudo-terminal the devices are served on\n"
     "  --baud   speed of the line and of its devices (default 9600); a device hears only the\n"
     "           requests sent at its own speed, which a register write can change\n"
@@ -17,7 +17,9 @@ const char* const SimUsage =
     "  --loader-fault LINE:LETTER[:TIMES]  the loader answers record line LINE (1 = first) with\n"
     "           LETTER (R, E, F, O, or - for no answer), TIMES sends in a row (default 1)\n"
     "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n"
-    "  --echo   hand every request back ahead of its answers, as a half-duplex adapter does\n";
+    "  --echo   hand every request back ahead of its answers, as a half-duplex adapter does\n"
+    "  --line-faults ADDR  spoil the answers of the device at ADDR in turn: noise before it, half\n"
+    "           of it, wrong checksum, too late, from another address, request echoed first\n";
 
 namespace {
 
@@ -75,7 +77,8 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         const bool takesValue = arg == "--baud" || arg == "--device" || arg == "--log" ||
-                                arg == "--loader-fault" || arg == "--loader-from" || arg == "--reaction";
+                                arg == "--loader-fault" || arg == "--loader-from" || arg == "--reaction" ||
+                                arg == "--line-faults";
         if (takesValue && i + 1 >= arguments.size()) {
             *error = arg + " needs a value";
             return std::nullopt;
@@ -122,6 +125,14 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
             options.loaderAnswerAddress = static_cast<uint8_t>(from);
         } else if (arg == "--no-pace") {
             options.pace = false;
+        } else if (arg == "--line-faults") {
+            bool ok = false;
+            const uint address = arguments[++i].toUInt(&ok);
+            if (!ok || address < 1 || address > 255) {
+                *error = "--line-faults needs an address 1..255";
+                return std::nullopt;
+            }
+            options.lineFaultsAddress = uint8_t(address);
         } else if (arg == "--echo") {
             options.echo = true;
         } else if (arg.startsWith("-") || !options.linkPath.isEmpty()) {

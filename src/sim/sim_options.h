@@ -28,6 +28,8 @@ struct SimOptions {
     // For the firmware loader of every device.
     SimLoaderFault loaderFault;
     std::optional<uint8_t> loaderAnswerAddress;
+    // The device whose answers the line spoils in turn (fault campaign).
+    std::optional<uint8_t> lineFaultsAddress;
 };
 
 extern const char* const SimUsage;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -55,9 +56,17 @@ QString systemError(const QString& what) {
 
 } // namespace
 
-SimPtyServer::SimPtyServer(SimBus& bus, const SimOptions& options) : bus_(bus), options_(options) {}
+SimPtyServer::SimPtyServer(SimBus& bus, const SimOptions& options) : bus_(bus), options_(options) {
+    if (options_.lineFaultsAddress)
+        lineFaults_.emplace(*options_.lineFaultsAddress);
+}
 
 SimPtyServer::~SimPtyServer() {
+    if (lineFaults_) {
+        for (int kind = 0; kind < int(SimLineFaults::Kind::Count); ++kind)
+            std::fprintf(stderr, "line fault %s: %d\n", SimLineFaults::name(SimLineFaults::Kind(kind)),
+                         lineFaults_->injected()[kind]);
+    }
     if (linkMade_) {
         // Leave alone a link that someone else has made at the path since.
         if (QFileInfo(options_.linkPath).symLinkTarget() == QFileInfo(slavePath_).canonicalFilePath())
@@ -171,9 +180,11 @@ void SimPtyServer::takeFrame(const QByteArray& frame, SimLineClock::time_point n
     // The client set its speed on the slave; the master sees the same settings.
     bus_.lineBaud = lineBaud();
     const double perChar = charMs(options_.pace);
-    const auto replies = bus_.submit(frame);
+    auto replies = bus_.submit(frame);
     if (clientAway_)
         return;
+    if (lineFaults_)
+        replies = lineFaults_->apply(frame, replies);
     // The echo was on the line while the request was: it is due at once, the answers behind it.
     if (options_.echo)
         pacer_.schedule(SimReply{frame, 0, 0, 0}, now, 0);

@@ -4,12 +4,14 @@
 // stays open all along: clients may open and close the slave as often as they like.
 #include "sim/sim_bus.h"
 #include "sim/sim_frame_splitter.h"
+#include "sim/sim_line_faults.h"
 #include "sim/sim_options.h"
 #include "sim/sim_pacer.h"
 
 #include <QFile>
 #include <QString>
 #include <csignal>
+#include <optional>
 #include <deque>
 #include <utility>
 
@@ -45,6 +47,7 @@ private:
     QFile log_;
     SimFrameSplitter splitter_;
     SimPacer pacer_;
+    std::optional<SimLineFaults> lineFaults_;
     // A pseudo-terminal hands over a request at once; on a line its last byte arrives only after
     // the request's own wire time. Frames wait here until then.
     SimLineClock::time_point requestWireEnd_{};

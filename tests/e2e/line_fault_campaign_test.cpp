@@ -1,0 +1,135 @@
+// The real serial path against korvanta-sim with the line's faults switched on: noise between
+// answers, half answers, wrong checksums, answers after the window, answers from another address
+// and echoed requests; then the line itself pulled away in the middle of exchanges, again and
+// again. The program logs what came, decodes only sound answers, never crashes, reports each lost
+// line once, and the next exchange works.
+#include "main_rig.h"
+#include "sim_process.h"
+
+#include "app/tmain.h"
+#include "commands/request_fields.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "platform/handler_guard.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/talign_edit.h"
+#include "platform/ttimer.h"
+#include "protocol/answer_decoder.h"
+#include "protocol/answer_panel.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+int envCount(const char* name, int fallback) {
+    const int wanted = qEnvironmentVariableIntValue(name);
+    return wanted > 0 ? wanted : fallback;
+}
+
+// What the decoder was given, put back together as the bytes that came: they must check.
+bool soundAnswer(const QString& address, const QString& function, const QString& data) {
+    const QString digits = address + (function == "BadVersion2B" ? QString() : function) + data;
+    return AnswerChecksumOk(QByteArray::fromHex(digits.toLatin1()));
+}
+
+void poll(TMain& main, const QString& address) {
+    main.Fields->CheckBoxHEXAdr->setChecked(false);
+    main.Fields->EditAdres->SetText(address);
+    QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
+}
+
+} // namespace
+
+class LineFaultCampaignTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void faultyAnswersAreLoggedNotDecodedAndTheNextPollWorks() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--device", "18:10C-X:7654321", "--line-faults", "17"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
+        TMain& main = *owned;
+        main.show();
+        int decoded = 0, unsound = 0;
+        main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
+            ++decoded;
+            if (!soundAnswer(a, f, d))
+                ++unsound;
+            main.Decoder->DecodeAnswer(a, f, d);
+        };
+
+        const int polls = 4, reads = envCount("KONF_FAULT_READS", 140);
+        for (int round = 0; round < polls; ++round) {
+            poll(main, "17");
+            QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
+        }
+        // Reads one after another, through windows that open and close, so late answers land in
+        // later exchanges.
+        for (int read = 0; read < reads; ++read) {
+            Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+            QTest::qWait(150);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 4000);
+        const int rxLines = main.ListBox1->Lines().filter("RX: ").size();
+        QCOMPARE(unsound, 0);
+
+        dialogs.clear();
+        poll(main, "18");
+        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 3000);
+        QCOMPARE(main.Answer->EditAnswerAdr->Text(), QString("18"));
+        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
+
+        QVERIFY(sim.stop());
+        const QString injected = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
+        qInfo("%d polls and %d reads, %d answer lines logged, %d decoded, none unsound; injected:\n%s", polls, reads, rxLines,
+              decoded, qPrintable(injected));
+        QVERIFY(injected.contains("line fault wrong checksum: "));
+    }
+
+    void aLinePulledAwayMidExchangeIsReportedOnceAndOpenedAgain() {
+        QTemporaryDir dir;
+        ScriptedDialogs dialogs;
+        std::unique_ptr<SimProcess> sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
+        QVERIFY(sim->waitReady());
+        sim->WriteSettings(dir.path());
+        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
+        TMain& main = *owned;
+        int answers = 0;
+        main.Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++answers; };
+
+        const int drops = envCount("KONF_LINE_DROPS", 100);
+        for (int drop = 0; drop < drops; ++drop) {
+            if (drop > 0) {
+                sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
+                QVERIFY(sim->waitReady());
+            }
+            Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+            // The request is out; the line goes before its answer can.
+            ::kill(sim->process.processId(), SIGKILL);
+            sim->process.waitForFinished(2000);
+            QTRY_COMPARE_WITH_TIMEOUT(int(dialogs.messages().size()), drop + 1, 3000);
+        }
+        QTest::qWait(200);
+        QCOMPARE(int(dialogs.messages().size()), drops);  // once each time, never more
+
+        // The line is back: the next send opens it again and is answered.
+        sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
+        QVERIFY(sim->waitReady());
+        const int before = answers;
+        Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+        QTRY_COMPARE_WITH_TIMEOUT(answers, before + 1, 3000);
+        qInfo("%d lines pulled mid-exchange: each reported once (%s), the next send answered", drops,
+              qPrintable(dialogs.messages().value(0)));
+    }
+};
+
+QTEST_MAIN(LineFaultCampaignTest)
+#include "line_fault_campaign_test.moc"
