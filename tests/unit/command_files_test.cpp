@@ -1,5 +1,6 @@
 // Command files, the command table and its list, the file label, the editor's rules and hex data
 // files: the rules beneath the window.
+#include "temp_dir_test.h"
 #include "commands/command_edit_rules.h"
 #include "commands/command_file.h"
 #include "commands/command_file_label.h"
@@ -25,33 +26,7 @@ std::string rowText(const CommandRow& row) {
     return s(row.name + '|' + row.command + '|' + row.data);
 }
 
-class CommandFilesTest : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    void writeRaw(const QString& name, const QByteArray& bytes) const {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray readRaw(const QString& name) const {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
-    template <typename Fn> static QString errorOf(Fn fn) {
-        try {
-            fn();
-        } catch (const PlatformError& e) {
-            return e.text();
-        }
-        return {};
-    }
-
-    QTemporaryDir dir_;
-};
+class CommandFilesTest : public TempDirTest {};
 
 TEST(CommandLine, SplitsAtEverySeparatorAndKeepsTheFieldsAsTheyStand) {
     const struct {

@@ -1,3 +1,4 @@
+#include "temp_dir_test.h"
 #include "platform/cp1251_text.h"
 #include "platform/errors.h"
 
@@ -9,34 +10,7 @@
 
 namespace {
 
-class Cp1251TextTest : public ::testing::Test {
-protected:
-    QString path(const QString& name) const { return dir_.filePath(name); }
-
-    void writeRaw(const QString& name, const QByteArray& bytes) const {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-
-    QByteArray readRaw(const QString& name) const {
-        QFile file(path(name));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return file.readAll();
-    }
-
-    // The text of the error raised by fn, or an empty text when it raised none.
-    template <typename Fn> static QString errorOf(Fn fn) {
-        try {
-            fn();
-        } catch (const EInOutError& e) {
-            return e.text();
-        }
-        return {};
-    }
-
-    QTemporaryDir dir_;
-};
+class Cp1251TextTest : public TempDirTest {};
 
 TEST_F(Cp1251TextTest, WritesCyrillicInTheCodePageWithCrLfAndReadsItBack) {
     const QStringList lines{QStringLiteral("Привет, мир"), QStringLiteral("ёЁ №1"), QString(),
