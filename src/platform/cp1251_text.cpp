@@ -6,12 +6,31 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
 
 namespace {
 
-const char* const CodePage = "windows-1251";
+// Bytes 0x80..0xBF of the code page; 0xC0..0xFF are А..я in order and 0x00..0x7F are ASCII.
+// 0x98 is unassigned and stands for U+0098, as Windows reads it, so every byte survives a read
+// and a write.
+constexpr char16_t Upper[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
+    0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408,
+    0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
+    0x0458, 0x0405, 0x0455, 0x0457};
+
+// The byte for a character, or '?' for one the code page cannot hold.
+char encodeChar(char16_t c) {
+    if (c < 0x80)
+        return char(c);
+    if (c >= 0x0410 && c <= 0x044F)
+        return char(0xC0 + (c - 0x0410));
+    for (int i = 0; i < 64; ++i)
+        if (Upper[i] == c)
+            return char(0x80 + i);
+    return '?';
+}
 const QByteArray LineEnd("\r\n");
 
 [[noreturn]] void fail(const QString& reason, const QString& path) {
@@ -61,13 +80,26 @@ bool lacksFinalLineEnd(QFile& file) {
 } // namespace
 
 QByteArray EncodeCp1251(const QString& text) {
-    QStringEncoder encoder(CodePage);
-    return encoder.encode(text);
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        // A character beyond the 16-bit range comes as a pair and becomes one '?'.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        bytes += encodeChar(c.unicode());
+    }
+    return bytes;
 }
 
 QString DecodeCp1251(const QByteArray& bytes) {
-    QStringDecoder decoder(CodePage);
-    return decoder.decode(bytes);
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char b : bytes) {
+        const auto u = static_cast<unsigned char>(b);
+        *out++ = u < 0x80 ? char16_t(u) : u < 0xC0 ? Upper[u - 0x80] : char16_t(0x0410 + (u - 0xC0));
+    }
+    return text;
 }
 
 QStringList ReadCp1251Lines(const QString& path) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -82,3 +83,33 @@ TEST_F(Cp1251TextTest, FailuresRaiseAnInputOutputErrorNamingCauseAndFile) {
 }
 
 } // namespace
+
+TEST(Cp1251Codec, AgreesWithTheSystemCodecAndKeepsEveryByte) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all += char(b);
+    const QString ours = DecodeCp1251(all);
+    ASSERT_EQ(ours.size(), 256);
+    EXPECT_EQ(EncodeCp1251(ours), all) << "a byte did not survive a read and a write";
+
+    QStringDecoder reference("windows-1251");
+    ASSERT_TRUE(reference.isValid());
+    const QString expected = reference.decode(all);
+    ASSERT_EQ(expected.size(), 256);
+    for (int b = 0; b < 256; ++b) {
+        if (b == 0x98) // unassigned: the system codec gives a replacement character
+            continue;
+        EXPECT_EQ(ours.at(b), expected.at(b)) << "byte " << b;
+    }
+
+    const struct {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("Ёё№€—«»"), "\xA8\xB8\xB9\x88\x97\xAB\xBB"},
+        {QStringLiteral("a\u00E9b"), "a?b"},          // not in the code page
+        {QString::fromUtf8("x\xF0\x9F\x98\x80y"), "x?y"}, // one character, two halves
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EncodeCp1251(c.text), c.bytes) << c.text.toStdString();
+}
