@@ -4,7 +4,7 @@
 
 const char* const SimUsage =
     "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace] "
-    "[--echo] [--line-faults ADDR]\n"
+    "[--echo] [--line-faults ADDR] [--stream ADDR:SECONDS]\n"
     "  LINK     path of the symbolic link to the pseudo-terminal the devices are served on\n"
     "  --baud   speed of the line and of its devices (default 9600); a device hears only the\n"
     "           requests sent at its own speed, which a register write can change\n"
@@ -19,7 +19,9 @@ const char* const SimUsage =
     "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n"
     "  --echo   hand every request back ahead of its answers, as a half-duplex adapter does\n"
     "  --line-faults ADDR  spoil the answers of the device at ADDR in turn: noise before it, half\n"
-    "           of it, wrong checksum, too late, from another address, request echoed first\n";
+    "           of it, wrong checksum, too late, from another address, request echoed first\n"
+    "  --stream ADDR:SECONDS  the device at ADDR follows its first answer with SECONDS of bytes\n"
+    "           without a pause, at the line speed, and hears nothing meanwhile\n";
 
 namespace {
 
@@ -78,7 +80,7 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
         const QString& arg = arguments[i];
         const bool takesValue = arg == "--baud" || arg == "--device" || arg == "--log" ||
                                 arg == "--loader-fault" || arg == "--loader-from" || arg == "--reaction" ||
-                                arg == "--line-faults";
+                                arg == "--line-faults" || arg == "--stream";
         if (takesValue && i + 1 >= arguments.size()) {
             *error = arg + " needs a value";
             return std::nullopt;
@@ -133,6 +135,17 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
                 return std::nullopt;
             }
             options.lineFaultsAddress = uint8_t(address);
+        } else if (arg == "--stream") {
+            const QStringList parts = arguments[++i].split(':');
+            bool addressOk = false, secondsOk = false;
+            const uint address = parts.value(0).toUInt(&addressOk);
+            const int seconds = parts.value(1).toInt(&secondsOk);
+            if (parts.size() != 2 || !addressOk || !secondsOk || address < 1 || address > 255 || seconds < 1 ||
+                seconds > 3600) {
+                *error = "--stream needs ADDR:SECONDS, an address 1..255 and 1..3600 seconds";
+                return std::nullopt;
+            }
+            options.stream = SimOptions::Stream{uint8_t(address), seconds};
         } else if (arg == "--echo") {
             options.echo = true;
         } else if (arg.startsWith("-") || !options.linkPath.isEmpty()) {

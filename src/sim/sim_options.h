@@ -30,6 +30,13 @@ struct SimOptions {
     std::optional<uint8_t> loaderAnswerAddress;
     // The device whose answers the line spoils in turn (fault campaign).
     std::optional<uint8_t> lineFaultsAddress;
+    // The device that, after its answer to the first request it hears, goes on sending for that
+    // many seconds without a pause.
+    struct Stream {
+        uint8_t address;
+        int seconds;
+    };
+    std::optional<Stream> stream;
 };
 
 extern const char* const SimUsage;

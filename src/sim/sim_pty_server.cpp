@@ -59,6 +59,8 @@ QString systemError(const QString& what) {
 SimPtyServer::SimPtyServer(SimBus& bus, const SimOptions& options) : bus_(bus), options_(options) {
     if (options_.lineFaultsAddress)
         lineFaults_.emplace(*options_.lineFaultsAddress);
+    if (options_.stream)
+        stream_.emplace(options_.stream->address, options_.stream->seconds);
 }
 
 SimPtyServer::~SimPtyServer() {
@@ -67,6 +69,12 @@ SimPtyServer::~SimPtyServer() {
             std::fprintf(stderr, "line fault %s: %d\n", SimLineFaults::name(SimLineFaults::Kind(kind)),
                          lineFaults_->injected()[kind]);
     }
+    if (stream_)
+        std::fprintf(stderr,
+                     "stream: %lld of %lld bytes on the line, lost %lld to a closed port and %lld to a full one\n",
+                     static_cast<long long>(stream_->sent()), static_cast<long long>(stream_->total()),
+                     static_cast<long long>(stream_->lostToClosedPort()),
+                     static_cast<long long>(stream_->lostToFullPort()));
     if (linkMade_) {
         // Leave alone a link that someone else has made at the path since.
         if (QFileInfo(options_.linkPath).symLinkTarget() == QFileInfo(slavePath_).canonicalFilePath())
@@ -122,6 +130,9 @@ void SimPtyServer::run(const volatile std::sig_atomic_t& stop) {
             wake = due;
         if (!arriving_.empty() && (!wake || arriving_.front().first < *wake))
             wake = arriving_.front().first;
+        if (stream_)
+            if (const auto due = stream_->nextWake(SimLineClock::now()); due && (!wake || *due < *wake))
+                wake = due;
         pollfd fd{master_, POLLIN, 0};
         const timespec timeout = toTimespec(wake ? *wake - SimLineClock::now() : SimLineClock::duration{});
         const int ready = ::ppoll(&fd, 1, wake ? &timeout : nullptr, nullptr);
@@ -142,6 +153,7 @@ void SimPtyServer::run(const volatile std::sig_atomic_t& stop) {
             frameArrived(*frame);
         takeArrived(SimLineClock::now());
         writeDue(SimLineClock::now());
+        writeStream(SimLineClock::now());
     }
 }
 
@@ -180,9 +192,19 @@ void SimPtyServer::takeFrame(const QByteArray& frame, SimLineClock::time_point n
     // The client set its speed on the slave; the master sees the same settings.
     bus_.lineBaud = lineBaud();
     const double perChar = charMs(options_.pace);
+    // A device that is talking holds the line: nobody hears a request over it.
+    if (stream_ && stream_->busy(now))
+        return;
     auto replies = bus_.submit(frame);
     if (clientAway_)
         return;
+    if (stream_ && !stream_->started() && !replies.empty() && uint8_t(frame.at(0)) == stream_->address()) {
+        QByteArray lead;
+        for (const SimReply& reply : replies)
+            lead += reply.bytes;
+        stream_->begin(now + simMs(replies.front().delayMs), lead, charMs(true));
+        return;
+    }
     if (lineFaults_)
         replies = lineFaults_->apply(frame, replies);
     // The echo was on the line while the request was: it is due at once, the answers behind it.
@@ -203,6 +225,21 @@ void SimPtyServer::writeDue(SimLineClock::time_point now) {
         pacer_.putBack(due, now);
     else if (n >= 0 && n < due.size())
         pacer_.putBack(due.mid(n), now);
+}
+
+void SimPtyServer::writeStream(SimLineClock::time_point now) {
+    if (!stream_)
+        return;
+    const QByteArray due = stream_->takeDue(now);
+    if (due.isEmpty())
+        return;
+    if (clientAway_) {
+        stream_->noteLost(due.size(), true);
+        return;
+    }
+    // A port that does not take the bytes loses them: a line does not wait for its reader.
+    const ssize_t n = ::write(master_, due.constData(), due.size());
+    stream_->noteLost(n < 0 ? due.size() : due.size() - n, false);
 }
 
 // Bytes the client did not read before it closed the slave would reach the next client, which a

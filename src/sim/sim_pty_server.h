@@ -7,6 +7,7 @@
 #include "sim/sim_line_faults.h"
 #include "sim/sim_options.h"
 #include "sim/sim_pacer.h"
+#include "sim/sim_stream.h"
 
 #include <QFile>
 #include <QString>
@@ -33,6 +34,7 @@ private:
     void takeArrived(SimLineClock::time_point now);
     void takeFrame(const QByteArray& frame, SimLineClock::time_point now);
     void writeDue(SimLineClock::time_point now);
+    void writeStream(SimLineClock::time_point now);
     void clientGone();
     double charMs(bool paced) const;
     // The speed the client has set on its side of the line; 0 when it is not a standard one.
@@ -48,6 +50,7 @@ private:
     SimFrameSplitter splitter_;
     SimPacer pacer_;
     std::optional<SimLineFaults> lineFaults_;
+    std::optional<SimStream> stream_;
     // A pseudo-terminal hands over a request at once; on a line its last byte arrives only after
     // the request's own wire time. Frames wait here until then.
     SimLineClock::time_point requestWireEnd_{};

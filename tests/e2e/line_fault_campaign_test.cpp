@@ -129,6 +129,48 @@ private slots:
         qInfo("%d lines pulled mid-exchange: each reported once (%s), the next send answered", drops,
               qPrintable(dialogs.messages().value(0)));
     }
+
+    void aDeviceThatNeverGoesQuietIsCountedNotKeptAndTheNextPollWorks() {
+        QTemporaryDir dir;
+        // Three seconds without a pause at 115200 bit/s: about 34,000 bytes.
+        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "115200", "--stream", "17:3"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path(), 10);
+        ScriptedDialogs dialogs;
+        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
+        TMain& main = *owned;
+        int decoded = 0;
+        main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
+            ++decoded;
+            main.Decoder->DecodeAnswer(a, f, d);
+        };
+
+        poll(main, "17");
+        // The window closes the port while the device still talks; the run is logged once it ends.
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.ListBox1->Lines().filter("RX: ").isEmpty(), 1000);
+        QTest::qWait(1500); // the rest of the stream goes by with the port closed
+        QCOMPARE(decoded, 0);
+        const QStringList rx = main.ListBox1->Lines().filter("RX: ");
+        QCOMPARE(rx.size(), 1);
+        const QString mark = TExchange::DroppedBytesMark.section('%', 0, 0);
+        QVERIFY2(rx[0].contains(mark), qPrintable(rx[0].right(80)));
+        // Only a frame's worth is kept and shown; the rest is a count.
+        const QString shown = rx[0].section("RX: ", 1).section(mark, 0, 0);
+        QCOMPARE(shown.split(' ', Qt::SkipEmptyParts).size(), 256);
+        const qint64 dropped = rx[0].section(mark, 1).section(' ', 0, 0).toLongLong();
+        QVERIFY2(dropped > 5000, qPrintable(rx[0].right(80)));
+        QVERIFY(main.Exchange->RxBytes.isEmpty());
+
+        // The first exchange after the stream is the device's answer alone, nothing glued to it.
+        poll(main, "17");
+        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("1234567"), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
+        QVERIFY(main.ListBox1->Lines().filter(TExchange::ChecksumErrorMark).isEmpty());
+        QVERIFY(sim.stop());
+        qInfo("stream: %lld bytes counted past the kept 256; %s", dropped,
+              qPrintable(QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed()));
+    }
 };
 
 QTEST_MAIN(LineFaultCampaignTest)

@@ -4,6 +4,7 @@
 #include "sim/sim_frame_splitter.h"
 #include "sim/sim_options.h"
 #include "sim/sim_pacer.h"
+#include "sim/sim_stream.h"
 #include "sim/sim_timing.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,31 @@ TEST(SimPacer, UnpacedAnswerGoesAtOnceAndQueuesBehindTheLast) {
     EXPECT_EQ(pacer.takeDue(t + simMs(4)), "xy");
 }
 
+TEST(SimStream, AnswerThenBytesAtTheLineSpeedWithoutAGapUntilTheTimeIsUp) {
+    SimStream stream(17, 1);
+    const auto t = SimLineClock::now();
+    EXPECT_FALSE(stream.started());
+    EXPECT_FALSE(stream.busy(t));
+    stream.begin(t + simMs(2), "ANS", 0.5); // 2000 characters a second
+    EXPECT_EQ(stream.total(), 2000);
+    EXPECT_FALSE(stream.busy(t));
+    EXPECT_EQ(stream.nextWake(t), t + simMs(2));
+    EXPECT_TRUE(stream.takeDue(t + simMs(1)).isEmpty());
+    const QByteArray first = stream.takeDue(t + simMs(4.2)); // characters 0..4 are on their way
+    EXPECT_EQ(first, QByteArray("ANS") + char(3) + char(4));
+    EXPECT_TRUE(stream.busy(t + simMs(4.2)));
+    qint64 taken = first.size();
+    for (double ms = 5; ms < 1100; ms += 7)
+        taken += stream.takeDue(t + simMs(ms)).size();
+    EXPECT_EQ(taken, 2000);
+    EXPECT_FALSE(stream.busy(t + simMs(1200)));
+    EXPECT_FALSE(stream.nextWake(t + simMs(1200)));
+    stream.noteLost(12, true);
+    stream.noteLost(3, false);
+    EXPECT_EQ(stream.lostToClosedPort(), 12);
+    EXPECT_EQ(stream.lostToFullPort(), 3);
+}
+
 TEST(SimOptions, DefaultsToOneKorvanta10CAt17) {
     QString error;
     const auto options = parseSimOptions({"/tmp/link"}, &error);
@@ -118,6 +144,10 @@ TEST(SimOptions, TakesTheLoaderAndReactionOptions) {
     ASSERT_TRUE(silent) << error.toStdString();
     EXPECT_EQ(silent->loaderFault.letter, '\0');
     EXPECT_EQ(silent->loaderFault.times, 3);
+    const auto streaming = parseSimOptions({"/tmp/link", "--stream", "17:60"}, &error);
+    ASSERT_TRUE(streaming && streaming->stream) << error.toStdString();
+    EXPECT_EQ(streaming->stream->address, 17);
+    EXPECT_EQ(streaming->stream->seconds, 60);
 }
 
 TEST(SimOptions, RefusesWrongArguments) {
@@ -140,6 +170,9 @@ TEST(SimOptions, RefusesWrongArguments) {
         {"/tmp/link", "--loader-fault", "3"},
         {"/tmp/link", "--loader-from", "256"},
         {"/tmp/link", "--reaction", "-1"},
+        {"/tmp/link", "--stream", "17"},
+        {"/tmp/link", "--stream", "0:60"},
+        {"/tmp/link", "--stream", "17:0"},
     };
     for (const QStringList& arguments : wrong) {
         QString error;
