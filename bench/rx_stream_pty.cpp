@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -123,13 +124,19 @@ int main(int argc, char* argv[]) {
     // A little beyond the stream, so that its end is in the last window.
     const double endMs = seconds * 1000.0 + 500;
     double lastTick = 0;
+    std::optional<double> closedAtMs;
     while (clock.elapsed() < endMs) {
         QTest::qWait(5);
         const double now = clock.nsecsElapsed() / 1e6;
         if (main.Comm32->Connected())
             openMs += now - lastTick;
         lastTick = now;
-        if (!main.Exchange->TimeOut()->Enabled() && clock.elapsed() < endMs - 2500) {
+        // The technician sends again a moment after the window closed the port.
+        if (main.Exchange->TimeOut()->Enabled())
+            closedAtMs.reset();
+        else if (!closedAtMs)
+            closedAtMs = now;
+        if (closedAtMs && now - *closedAtMs >= 50 && clock.elapsed() < endMs - 2500) {
             sends.push_back({pulseClock.nsecsElapsed() / 1e6, 0});
             main.Exchange->SendFrame("11", "04", "00010002");
             sends.back().second = pulseClock.nsecsElapsed() / 1e6;
@@ -170,6 +177,13 @@ int main(int argc, char* argv[]) {
             return p.at >= send.first && p.at - 10 - p.lateMs <= send.second;
         });
         (spansSend ? lateAtSendMs : lateMs).push_back(p.lateMs);
+    }
+    if (qEnvironmentVariableIsSet("KONF_BENCH_DEBUG")) {
+        for (const Pulse& p : pulses)
+            if (p.lateMs > 10)
+                std::printf("late %.1f ms at %.1f\n", p.lateMs, p.at);
+        for (const auto& send : sends)
+            std::printf("send %.1f..%.1f\n", send.first, send.second);
     }
     const double deliverable = openMs / 1000 * bytesPerSecond;
     std::printf("%d s at %d bit/s, %d windows, port open %.1f s: the line delivered about %.0f bytes while "
