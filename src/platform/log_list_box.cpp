@@ -38,6 +38,9 @@ TLogListBox::TLogListBox(QWidget* parent) : QTableView(parent), model_(new LogLi
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
     setShowGrid(false);
     setWordWrap(false);
+    // A line wider than the log loses its middle, not its end: the mark or the response time at
+    // the end of a long answer stays in sight. Ctrl+C copies whole lines.
+    setTextElideMode(Qt::ElideMiddle);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // Several lines are selected with Shift and Ctrl, to be copied together.
