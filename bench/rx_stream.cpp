@@ -3,27 +3,13 @@
 // printed beside the time the line takes to deliver it; the time per group stays flat and well
 // below the line's, and the memory stays flat. The first answer after the stream is decoded.
 #include "main_rig.h"
+#include "resident_memory.h"
 
 #include "link/exchange.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <cstdio>
-
-namespace {
-
-long residentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char* argv[]) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
@@ -38,7 +24,7 @@ int main(int argc, char* argv[]) {
     constexpr int chunks = baud / 10 * seconds / chunk;
     const double lineMsPerGroup = group * chunk * 10 * 1000.0 / baud;
     QByteArray bytes(chunk, '\0');
-    const long rssBefore = residentKiB();
+    const long rssBefore = ResidentKiB();
     QElapsedTimer total;
     total.start();
     double worstGroupMs = 0;
@@ -60,7 +46,7 @@ int main(int argc, char* argv[]) {
     exchange.DelayTimer();
     exchange.Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
     exchange.DelayTimer();
-    const long rssAfter = residentKiB();
+    const long rssAfter = ResidentKiB();
     std::printf("%d s of %d bit/s (%d bytes) taken in %.1f ms: %.0f times faster than the line\n", seconds, baud,
                 chunks * chunk, totalMs, seconds * 1000.0 / totalMs);
     std::printf("worst group %.2f ms against the line's %.0f ms\n", worstGroupMs, lineMsPerGroup);

@@ -5,6 +5,7 @@
 // the window's event loop ran (a 10 ms timer), the resident memory along the way, and whether the
 // first poll after the stream is decoded.
 #include "main_rig.h"
+#include "resident_memory.h"
 #include "sim_process.h"
 
 #include "app/tmain.h"
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,16 +31,6 @@
 #include <vector>
 
 namespace {
-
-long residentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 void poll(TMain& main, const QString& address) {
     main.Fields->CheckBoxHEXAdr->setChecked(false);
@@ -108,7 +98,7 @@ int main(int argc, char* argv[]) {
         lastPulse = now;
     });
 
-    const long rssBefore = residentKiB();
+    const long rssBefore = ResidentKiB();
     long rssMax = rssBefore;
     std::vector<long> rssEachTenSeconds;
     double openMs = 0;
@@ -142,7 +132,7 @@ int main(int argc, char* argv[]) {
             sends.back().second = pulseClock.nsecsElapsed() / 1e6;
             ++windows;
         }
-        const long rss = residentKiB();
+        const long rss = ResidentKiB();
         rssMax = std::max(rssMax, rss);
         if (int(now / 10000) >= int(rssEachTenSeconds.size()))
             rssEachTenSeconds.push_back(rss);
@@ -160,7 +150,7 @@ int main(int argc, char* argv[]) {
     const bool works = QTest::qWaitFor([&] { return main.Answer->EditSN->Text() == "1234567"; }, 3000);
     const double afterMs = after.nsecsElapsed() / 1e6;
     (void)QTest::qWaitFor([&] { return !main.State.PollActive; }, 4000);
-    const long rssAfter = residentKiB();
+    const long rssAfter = ResidentKiB();
 
     sim.stop();
     const QString simReport = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
