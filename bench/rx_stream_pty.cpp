@@ -115,11 +115,17 @@ int main(int argc, char* argv[]) {
     const double endMs = seconds * 1000.0 + 500;
     double lastTick = 0;
     std::optional<double> closedAtMs;
+    std::vector<double> closes;
+    bool wasOpen = false;
     while (clock.elapsed() < endMs) {
         QTest::qWait(5);
         const double now = clock.nsecsElapsed() / 1e6;
-        if (main.Comm32->Connected())
+        const bool open = main.Comm32->Connected();
+        if (open)
             openMs += now - lastTick;
+        if (wasOpen && !open)
+            closes.push_back(pulseClock.nsecsElapsed() / 1e6);
+        wasOpen = open;
         lastTick = now;
         // The technician sends again a moment after the window closed the port.
         if (main.Exchange->TimeOut()->Enabled())
@@ -174,6 +180,8 @@ int main(int argc, char* argv[]) {
                 std::printf("late %.1f ms at %.1f\n", p.lateMs, p.at);
         for (const auto& send : sends)
             std::printf("send %.1f..%.1f\n", send.first, send.second);
+        for (double at : closes)
+            std::printf("port seen closed at %.1f\n", at);
     }
     const double deliverable = openMs / 1000 * bytesPerSecond;
     std::printf("%d s at %d bit/s, %d windows, port open %.1f s: the line delivered about %.0f bytes while "
