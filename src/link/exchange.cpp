@@ -43,11 +43,13 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     const QString frameText = FrameText(request);
     const QByteArray bytes = FrameTextToBytes(frameText);
 
-    if (!ComPortsPresent())
-        return false;
-
-    if (!comm_.Connected())
+    // The ports are listed when the port has to be opened: an open port proves one is there, and
+    // listing them costs the system more than a whole exchange at the higher speeds.
+    if (!comm_.Connected()) {
+        if (!ComPortsPresent())
+            return false;
         comm_.Open();
+    }
     WaitMs(100);
     // A port that refused the bytes has reported its failure already; nothing went out.
     if (!comm_.Write(bytes))

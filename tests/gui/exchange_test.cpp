@@ -218,6 +218,17 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 3000);
     }
 
+    void anOpenPortIsNotListedAgainBeforeEachSend() {
+        send("01", "04", "00010002");
+        QVERIFY(rig->transport->isOpen());
+        // Listing the ports is slow on Linux; while the port is open it proves itself.
+        rig->transport->setAvailablePorts({});
+        send("01", "04", "00010002");
+        QVERIFY(rig->dialogs.messages().isEmpty());
+        QCOMPARE(rig->wire().size(), 2);
+        QCOMPARE(rig->transport->openCount(), 1);
+    }
+
     void nonHexRequestRaisesTheConversionErrorAndSendsNothing() {
         send("01", "04", "0G01");
         QCOMPARE(rig->dialogs.messages(), QStringList{"'$0G' is not a valid integer value"});
