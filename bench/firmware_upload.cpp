@@ -3,7 +3,7 @@
 // simulator taking each request only after its own wire time and pacing its answer.
 #include "intel_hex_image.h"
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -38,21 +38,19 @@ double wireSeconds(const QList<QByteArray>& lines, int baud) {
 }
 
 bool measure(const Run& run) {
-    QTemporaryDir dir;
-    SimProcess sim(dir.path(), {"--device", "1:10C", "--baud", QString::number(run.baud), "--reaction", "0"});
-    if (!sim.waitReady()) {
+    SimWindow rig({"--device", "1:10C", "--baud", QString::number(run.baud), "--reaction", "0"},
+                  run.boudRatePosition);
+    if (!rig.simReady()) {
         std::fprintf(stderr, "korvanta-sim did not start\n");
         return false;
     }
-    sim.WriteSettings(dir.path(), run.boudRatePosition);
+    ScriptedDialogs& dialogs = rig.dialogs;
     const QList<QByteArray> image = IntelHexImage(run.records);
-    WriteFile(dir.path() + "/image.hex", QString::fromLatin1(JoinLines(image)));
+    WriteFile(rig.path("image.hex"), QString::fromLatin1(JoinLines(image)));
 
-    ScriptedDialogs dialogs;
-    const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-    TMain& main = *owned;
+    TMain& main = rig.main();
     main.show();
-    dialogs.queueOpenFile(dir.path() + "/image.hex");
+    dialogs.queueOpenFile(rig.path("image.hex"));
     main.N7->trigger();
     main.Fields->EditAdres->SetText("1");
     // The port is opened once, before the clock starts, as it is for every upload but the first.

@@ -3,7 +3,7 @@
 // shown, beside the floor of four pre-send waits and idle gaps plus the wire time of the eight
 // frames.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -27,14 +27,11 @@ namespace {
 constexpr int PollBytes = 8 + 9 + 4 + 10 + 4 + 7 + 4 + 8;
 
 int measure(int baud, int boudRatePosition) {
-    QTemporaryDir dir;
-    SimProcess sim(dir.path(), {"--device", "17:10C", "--baud", QString::number(baud)});
-    if (!sim.waitReady())
+    SimWindow rig({"--device", "17:10C", "--baud", QString::number(baud)}, boudRatePosition);
+    if (!rig.simReady())
         return 1;
-    sim.WriteSettings(dir.path(), boudRatePosition);
-    ScriptedDialogs dialogs;
-    const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-    TMain& main = *owned;
+    ScriptedDialogs& dialogs = rig.dialogs;
+    TMain& main = rig.main();
     main.Fields->EditAdres->SetText("17");
 
     // The date is shown when the decoder has taken the date answer.

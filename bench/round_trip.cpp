@@ -2,7 +2,7 @@
 // printed beside its floor: the 100 ms wait, the idle gap that ends the answer, and the wire time
 // of the request and the answer at the port speed.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "link/exchange.h"
@@ -21,16 +21,13 @@ int main(int argc, char* argv[]) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    SimProcess sim(dir.path(), {"--device", "17:10C", "--baud", "9600"});
-    if (!sim.waitReady()) {
+    SimWindow rig({"--device", "17:10C", "--baud", "9600"});
+    if (!rig.simReady()) {
         std::fprintf(stderr, "korvanta-sim did not start\n");
         return 1;
     }
-    sim.WriteSettings(dir.path());
-    ScriptedDialogs dialogs;
-    const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-    TMain& main = *owned;
+    ScriptedDialogs& dialogs = rig.dialogs;
+    TMain& main = rig.main();
 
     constexpr int rounds = 10;
     double total = 0, best = 1e9;

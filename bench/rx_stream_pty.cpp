@@ -6,7 +6,7 @@
 // first poll after the stream is decoded.
 #include "main_rig.h"
 #include "resident_memory.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -32,12 +32,6 @@
 
 namespace {
 
-void poll(TMain& main, const QString& address) {
-    main.Fields->CheckBoxHEXAdr->setChecked(false);
-    main.Fields->EditAdres->SetText(address);
-    QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-}
-
 double percentile(std::vector<double> values, double p) {
     if (values.empty())
         return 0;
@@ -55,17 +49,15 @@ int main(int argc, char* argv[]) {
     constexpr int baud = 115200, speedPosition = 10;
     constexpr double bytesPerSecond = baud / 10.0;
 
-    QTemporaryDir dir;
-    SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", QString::number(baud), "--stream",
-                                QStringLiteral("17:%1").arg(seconds)});
-    if (!sim.waitReady()) {
+    SimWindow rig({"--device", "17:10C:1234567", "--baud", QString::number(baud), "--stream",
+                   QStringLiteral("17:%1").arg(seconds)},
+                  speedPosition);
+    if (!rig.simReady()) {
         std::fprintf(stderr, "korvanta-sim did not start\n");
         return 1;
     }
-    sim.WriteSettings(dir.path(), speedPosition);
-    ScriptedDialogs dialogs;
-    const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-    TMain& main = *owned;
+    SimProcess& sim = rig.sim;
+    TMain& main = rig.main();
     main.show();
     int decoded = 0;
     main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
@@ -108,7 +100,7 @@ int main(int argc, char* argv[]) {
     pulseClock.start();
     pulse.start();
     sends.push_back({pulseClock.nsecsElapsed() / 1e6, 0});
-    poll(main, "17");
+    PollAddress(main, "17");
     sends.back().second = pulseClock.nsecsElapsed() / 1e6;
     ++windows;
     // A little beyond the stream, so that its end is in the last window.
@@ -152,7 +144,7 @@ int main(int argc, char* argv[]) {
     main.Answer->EditSN->SetText("");
     QElapsedTimer after;
     after.start();
-    poll(main, "17");
+    PollAddress(main, "17");
     const bool works = QTest::qWaitFor([&] { return main.Answer->EditSN->Text() == "1234567"; }, 3000);
     const double afterMs = after.nsecsElapsed() / 1e6;
     (void)QTest::qWaitFor([&] { return !main.State.PollActive; }, 4000);

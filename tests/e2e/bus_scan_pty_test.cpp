@@ -1,7 +1,7 @@
 // The bus scan over the real serial path: korvanta-sim's devices on a pseudo-terminal, paced at
 // the line speed, found with the scan's short waits.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "platform/log_list_box.h"
@@ -22,13 +22,12 @@ class BusScanPtyTest : public QObject {
 
 private slots:
     void findsTheSimulatorsDevices() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(),
-                       {"--device", "3:10C:1111111", "--device", "9:10C-X:2222222", "--baud", "19200"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path(), 4); // 19200 bit/s
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> main = MainOnRealPort(dir.path() + "/", dialogs);
+        SimWindow rig({"--device", "3:10C:1111111", "--device", "9:10C-X:2222222", "--baud", "19200"},
+                      4); // 19200 bit/s
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        ScriptedDialogs& dialogs = rig.dialogs;
+        TMain* const main = &rig.main();
         QStringList found;
         main->Options().onScanDialog = [&](QDialog& dialog) {
             auto& form = static_cast<TBusScanForm&>(dialog);

@@ -1,7 +1,7 @@
 // A stored request goes over the real serial path: a command file opened in the file dialog, an
 // entry clicked, "Отправить", and korvanta-sim answering as its own process.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/command_panel.h"
@@ -21,16 +21,14 @@ class CommandFileSendTest : public QObject {
 
 private slots:
     void pickedCommandGoesOverTheLine() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path());
-        const QString commands = dir.path() + "/service.tcf";
+        SimWindow rig({"--device", "17:10C:1234567", "--baud", "9600"});
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        ScriptedDialogs& dialogs = rig.dialogs;
+        const QString commands = rig.path("service.tcf");
         WriteFile(commands, "Identification;2B;\r\nRead registers;04;00010002\r\n");
 
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        TMain& main = *owned;
+        TMain& main = rig.main();
         main.show();
         QTRY_VERIFY(main.StatusPanel1->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
 

@@ -2,7 +2,7 @@
 // main window with its real serial component. A device that has taken a new speed no longer
 // hears the old one: the port must follow it.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -51,15 +51,13 @@ class DeviceWritesRoundTripTest : public QObject {
 
 private slots:
     void addressSpeedAndSerialNumberRoundTrip() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path(), SpeedList9600);
-        const QString list = dir.path() + "/SN_6102.TXT";
+        SimWindow rig({"--device", "17:10C:1234567", "--baud", "9600"}, SpeedList9600);
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        ScriptedDialogs& dialogs = rig.dialogs;
+        const QString list = rig.path("SN_6102.TXT");
         WriteCp1251Lines(list, {QStringLiteral(";Список серийных номеров изделия 10C"), ";", ";", ";"});
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        main = owned.get();
+        main = &rig.main();
         main->show();
         // The first activation empties the fields: it must be over before they are filled.
         if (!QTest::qWaitForWindowActive(main))
@@ -82,7 +80,7 @@ private slots:
         poll("42");
         QVERIFY(panel.EditAnswerAdr->Text().isEmpty());
 
-        sim.WriteSettings(dir.path(), SpeedList19200);
+        sim.WriteSettings(rig.dir.path(), SpeedList19200);
         main->ApplyPortSettings();
         poll("42");
         QCOMPARE(panel.EditAnswerAdr->Text(), QString("42"));

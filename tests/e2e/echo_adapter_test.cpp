@@ -1,7 +1,7 @@
 // An adapter that hears its own transmission, over the real serial path: korvanta-sim hands every
 // request back ahead of its answer, and with the echo option the poll reads as on a clean line.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -22,19 +22,16 @@ class EchoAdapterTest : public QObject {
     Q_OBJECT
 
     static QStringList pollPanel(const QStringList& simArgs, bool echoOption, QStringList* log) {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), simArgs);
-        if (!sim.waitReady())
+        SimWindow rig(simArgs);
+        if (!rig.simReady())
             return {"simulator did not start"};
-        sim.WriteSettings(dir.path());
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> main = MainOnRealPort(dir.path() + "/", dialogs);
+        TMain* const main = &rig.main();
         if (echoOption)
             main->MMO_Echo->trigger();
         main->Fields->EditAdres->SetText("17");
         QTest::mouseClick(main->BtnAdrSend, Qt::LeftButton);
         // The poll's four answers are decoded once the date answer has been logged.
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] { return main->ListBox1->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
             3000);
         QTest::qWait(100);

@@ -2,7 +2,7 @@
 // the link of korvanta-sim, running as its own process.
 #include "intel_hex_image.h"
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -22,18 +22,16 @@ class FirmwareUploadE2eTest : public QObject {
 
 private slots:
     void imageGoesOverTheLineRecordByRecord() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), {"--device", "1:10C", "--baud", "115200"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path(), 10); // 115200 bit/s
+        SimWindow rig({"--device", "1:10C", "--baud", "115200"}, 10); // 115200 bit/s
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        ScriptedDialogs& dialogs = rig.dialogs;
         const QList<QByteArray> image = IntelHexImage(40);
-        WriteFile(dir.path() + "/image.hex", QString::fromLatin1(JoinLines(image)));
+        WriteFile(rig.path("image.hex"), QString::fromLatin1(JoinLines(image)));
 
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        TMain& main = *owned;
+        TMain& main = rig.main();
         main.show();
-        dialogs.queueOpenFile(dir.path() + "/image.hex");
+        dialogs.queueOpenFile(rig.path("image.hex"));
         main.N7->trigger();
         QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
 

@@ -5,6 +5,7 @@
 // line once, and the next exchange works.
 #include "main_rig.h"
 #include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -37,12 +38,6 @@ bool soundAnswer(const QString& address, const QString& function, const QString&
     return AnswerChecksumOk(QByteArray::fromHex(digits.toLatin1()));
 }
 
-void poll(TMain& main, const QString& address) {
-    main.Fields->CheckBoxHEXAdr->setChecked(false);
-    main.Fields->EditAdres->SetText(address);
-    QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-}
-
 } // namespace
 
 class LineFaultCampaignTest : public QObject {
@@ -50,13 +45,11 @@ class LineFaultCampaignTest : public QObject {
 
 private slots:
     void faultyAnswersAreLoggedNotDecodedAndTheNextPollWorks() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--device", "18:10C-X:7654321", "--line-faults", "17"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path());
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        TMain& main = *owned;
+        SimWindow rig({"--device", "17:10C:1234567", "--device", "18:10C-X:7654321", "--line-faults", "17"});
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        ScriptedDialogs& dialogs = rig.dialogs;
+        TMain& main = rig.main();
         main.show();
         int decoded = 0, unsound = 0;
         main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
@@ -68,7 +61,7 @@ private slots:
 
         const int polls = 4, reads = envCount("KONF_FAULT_READS", 140);
         for (int round = 0; round < polls; ++round) {
-            poll(main, "17");
+            PollAddress(main, "17");
             QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
         }
         // Reads one after another, through windows that open and close, so late answers land in
@@ -82,7 +75,7 @@ private slots:
         QCOMPARE(unsound, 0);
 
         dialogs.clear();
-        poll(main, "18");
+        PollAddress(main, "18");
         QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 3000);
         QCOMPARE(main.Answer->EditAnswerAdr->Text(), QString("18"));
         QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
@@ -131,21 +124,18 @@ private slots:
     }
 
     void aDeviceThatNeverGoesQuietIsCountedNotKeptAndTheNextPollWorks() {
-        QTemporaryDir dir;
         // Three seconds without a pause at 115200 bit/s: about 34,000 bytes.
-        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "115200", "--stream", "17:3"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path(), 10);
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        TMain& main = *owned;
+        SimWindow rig({"--device", "17:10C:1234567", "--baud", "115200", "--stream", "17:3"}, 10);
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        TMain& main = rig.main();
         int decoded = 0;
         main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
             ++decoded;
             main.Decoder->DecodeAnswer(a, f, d);
         };
 
-        poll(main, "17");
+        PollAddress(main, "17");
         // The window closes the port while the device still talks; the run is logged once it ends.
         QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 4000);
         QTRY_VERIFY_WITH_TIMEOUT(!main.ListBox1->Lines().filter("RX: ").isEmpty(), 1000);
@@ -163,7 +153,7 @@ private slots:
         QVERIFY(main.Exchange->RxBytes.isEmpty());
 
         // The first exchange after the stream is the device's answer alone, nothing glued to it.
-        poll(main, "17");
+        PollAddress(main, "17");
         QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("1234567"), 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
         QVERIFY(main.ListBox1->Lines().filter(TExchange::ChecksumErrorMark).isEmpty());

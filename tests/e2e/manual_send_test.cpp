@@ -1,7 +1,7 @@
 // The whole serial path: korvanta-sim as its own process, the main window with its real serial
 // component on the simulator's link, named in the program directory's "settings.ini".
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -21,13 +21,11 @@ class ManualSendTest : public QObject {
 
 private slots:
     void typedRegisterReadGoesOverTheLine() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
-        QVERIFY(sim.waitReady());
-        sim.WriteSettings(dir.path());
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        TMain& main = *owned;
+        SimWindow rig({"--device", "17:10C:1234567", "--baud", "9600"});
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        ScriptedDialogs& dialogs = rig.dialogs;
+        TMain& main = rig.main();
         main.show();
         QVERIFY(dialogs.messages().isEmpty());
         QTRY_VERIFY(main.StatusPanel1->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));

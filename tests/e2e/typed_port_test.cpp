@@ -1,7 +1,7 @@
 // A port path typed by hand into the port dialog, used over the real serial path: the link of
 // korvanta-sim, which the system's port list does not hold.
 #include "main_rig.h"
-#include "sim_process.h"
+#include "sim_window.h"
 
 #include "app/tmain.h"
 #include "commands/request_fields.h"
@@ -23,15 +23,13 @@ class TypedPortTest : public QObject {
 
 private slots:
     void aTypedLinkPathIsSavedOpenedAndAnswers() {
-        QTemporaryDir dir;
-        SimProcess sim(dir.path(), {"--device", "17:10C:1234567", "--baud", "9600"});
-        QVERIFY(sim.waitReady());
+        SimWindow rig({"--device", "17:10C:1234567", "--baud", "9600"});
+        QVERIFY(rig.simReady());
+        SimProcess& sim = rig.sim;
+        const QTemporaryDir& dir = rig.dir;
         // Settings that name a port this machine does not have.
-        WriteFile(dir.path() + "/settings.ini",
-                  "[Port]\r\nPort=/dev/ttyNOTHERE\r\nBoudRate=2\r\nStreem=2\r\n");
-        ScriptedDialogs dialogs;
-        const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
-        TMain& main = *owned;
+        WriteFile(rig.path("settings.ini"), "[Port]\r\nPort=/dev/ttyNOTHERE\r\nBoudRate=2\r\nStreem=2\r\n");
+        TMain& main = rig.main();
         QVERIFY(main.Comm32->CommPort() != sim.linkPath);
 
         main.Options().onPortDialog = [&](QDialog& dialog) {
