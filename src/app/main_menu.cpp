@@ -1,6 +1,8 @@
 // The main menu and the status bar of the main window.
 #include "app/tmain.h"
 
+#include "link/exchange.h"
+#include "link/line_use.h"
 #include "platform/handler_guard.h"
 
 #include <QLabel>
@@ -48,7 +50,11 @@ void TMain::buildMenu() {
     MM_Options = bar->addMenu("&Опции");
     MM_Options->setObjectName("MM_Options");
     MMO_Port = item(MM_Options, "MMO_Port", "Порт...", QStyle::SP_ComputerIcon);
-    connect(MMO_Port, &QAction::triggered, this, [this] { MMO_PortClick(); });
+    // The port dialog applies its settings to the live port: not under an operation on the line.
+    connect(MMO_Port, &QAction::triggered, this, [this] {
+        if (!Exchange->Line().Refuse())
+            MMO_PortClick();
+    });
     MMO_Scan = item(MM_Options, "MMO_Scan", "Поиск устройств...", QStyle::SP_FileDialogContentsView);
     connect(MMO_Scan, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { MMO_ScanClick(); }); });
     MMO_Log = submenu(MM_Options, "MMO_Log", "Журнал обмена");

@@ -4,6 +4,7 @@
 #include "commands/request_fields.h"
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_use.h"
 #include "link/port_speed_store.h"
 #include "platform/comm32.h"
 #include "platform/talign_edit.h"
@@ -14,6 +15,10 @@
 #include <QCheckBox>
 
 void TMain::MMO_ScanClick() {
+    // An upload, a poll's chain or a write would lose its answers to the scan.
+    if (Exchange->Line().Refuse())
+        return;
+    const LineHold hold(Exchange->Line(), LineUser::Scan);
     // The scan needs the line to itself: an exchange window still open ends now, as its
     // time-out would end it.
     if (Exchange->TimeOut()->Enabled())

@@ -8,6 +8,7 @@
 #include "firmware/firmware_upload.h"
 #include "link/config_form.h"
 #include "link/exchange.h"
+#include "link/line_use.h"
 #include "link/port_settings.h"
 #include "link/port_status.h"
 #include "platform/comm32.h"
@@ -36,6 +37,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QTime>
 #include <QTimer>
@@ -72,6 +74,7 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     wireProtocol();
     wireCommands();
     wireFirmware();
+    wireLine();
     Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
     Comm32->OnLineFailure = [this](const QString& text) { dialogs.showError(text); };
 
@@ -106,6 +109,19 @@ void TMain::wireProtocol() {
     onClick(Answer->BtnSNSend, [this] { SerialWriter->BtnSNSendClick(); });
 }
 
+void TMain::wireLine() {
+    // The controls that start an operation on the line are off while another one holds it; the
+    // rest refuse in their handlers, and the status bar says why.
+    connect(&Exchange->Line(), &LineUse::heldChanged, this, [this](bool held) {
+        BtnAdrSend->setEnabled(!held);
+        Fields->SpeedButton1->setEnabled(!held);
+        MMO_Scan->setEnabled(!held);
+        MMO_Port->setEnabled(!held);
+    });
+    connect(&Exchange->Line(), &LineUse::refused, this,
+            [this](LineUser holder) { StatusBar1->showMessage(LineUse::BusyText(holder), LineBusyMessageMs); });
+}
+
 void TMain::wireCommands() {
     Library = new CommandLibrary(*Commands, *Fields, State, dialogs, this);
     const auto run = [this](QAction* action, void (CommandLibrary::*handler)()) {
@@ -130,20 +146,25 @@ void TMain::wireFirmware() {
         ListBox1->setUpdatesEnabled(false);
     });
     connect(N7, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { FirmwareUpdate->N7Click(); }); });
-    connect(Firmware->BitBtnFW, &QPushButton::clicked, this,
-            [this] { Guarded(dialogs, [this] { FirmwareUpdate->BitBtnFWClick(); }); });
+    connect(Firmware->BitBtnFW, &QPushButton::clicked, this, [this] {
+        // The press that aborts an upload always passes; a start waits for a free line.
+        if (FirmwareUpdate->Running() || !Exchange->Line().Refuse(LineUser::Upload))
+            Guarded(dialogs, [this] { FirmwareUpdate->BitBtnFWClick(); });
+    });
     connect(Firmware->BitBtnFWCancel, &QPushButton::clicked, this, [this] { FirmwareUpdate->BitBtnFWCancelClick(); });
 }
 
 void TMain::LockForUpload(bool locked) {
+    if (locked)
+        Exchange->Line().Take(LineUser::Upload);
+    else
+        Exchange->Line().Give(LineUser::Upload);
+    // Beside the line, the upload keeps the request and the files it was started with.
     for (QWidget* w : {static_cast<QWidget*>(grp1), static_cast<QWidget*>(Commands),
                        static_cast<QWidget*>(Fields->ComboboxCommand), static_cast<QWidget*>(Fields->CheckBoxHEXCommand),
-                       static_cast<QWidget*>(Fields->EditData), static_cast<QWidget*>(Fields->SpeedButton1),
-                       static_cast<QWidget*>(Panel3)})
+                       static_cast<QWidget*>(Fields->EditData), static_cast<QWidget*>(Panel3)})
         w->setEnabled(!locked);
-    // The end of each answer enables the send button again; not while the upload owns the line.
-    Exchange->SetSendButton(locked ? nullptr : Fields->SpeedButton1);
-    for (QAction* a : {MM_cmdfile, N5, N4, N7, MMO_Port, MM_AddCommand})
+    for (QAction* a : {MM_cmdfile, N5, N4, N7, MM_AddCommand})
         a->setEnabled(!locked);
     // Painting the log after every frame and answer would take longer than the frames themselves.
     ListBox1->setUpdatesEnabled(!locked);
@@ -266,7 +287,8 @@ void TMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TMain::FormClose() { Comm32->Close(); }
+// A handler still running beneath the close (a write in its pause) sends nothing after it.
+void TMain::FormClose() { Exchange->Shut(); }
 
 void TMain::MM_ExitClick() { close(); }
 

@@ -162,6 +162,7 @@ private:
     void buildStatusBar();
     void wireProtocol();
     void wireFirmware();
+    void wireLine();
     // Keeps the rest of the window from sending or changing files while an upload runs.
     void LockForUpload(bool locked);
     void wireCommands();
@@ -173,5 +174,7 @@ private:
     bool closeAfterUpload_ = false;
     // While an upload runs the log is painted at this pace, not after each of its lines.
     static constexpr int UploadLogPaintMs = 100;
+    // How long the status bar says that the line is busy after a refused action.
+    static constexpr int LineBusyMessageMs = 4000;
     QTimer* uploadLogPaint_ = nullptr;
 };

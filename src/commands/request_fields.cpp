@@ -3,6 +3,7 @@
 #include "commands/request_field_rules.h"
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_use.h"
 #include "link/shared_state.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -160,6 +161,8 @@ std::optional<QString> TRequestFields::ReadCommandHex() {
 }
 
 void TRequestFields::SpeedButton1Click() {
+    if (sender_.Line().Refuse())
+        return;
     // Armed before any check: a refused press still ends in the time-out handling.
     timeOut_.SetEnabled(true);
     const std::optional<QString> address = ReadAddressHex();

@@ -17,9 +17,11 @@ QString ExceptionMeaning(uint8_t code) {
     }
 }
 
-QString ExceptionAnnotation(const QByteArray& answer) {
+QString ExceptionAnnotation(const QByteArray& answer, std::optional<uint8_t> requestFunction) {
     constexpr uint8_t ExceptionBit = 0x80;
-    if (answer.size() < 3 || !(static_cast<uint8_t>(answer[1]) & ExceptionBit))
+    // The loader's own function has bit 7 set already: none of its answers is an exception.
+    if (answer.size() < 3 || !requestFunction || (*requestFunction & ExceptionBit) ||
+        static_cast<uint8_t>(answer[1]) != (*requestFunction | ExceptionBit))
         return {};
     const auto code = static_cast<uint8_t>(answer[2]);
     return QStringLiteral("   <- исключение %1: %2").arg(HexByte(code), ExceptionMeaning(code));

@@ -23,7 +23,7 @@ const QString TExchange::DroppedBytesMark = "   <- ответ длиннее 256
 
 TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log, QObject* parent)
     : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs), log_(log),
-      delay_(new TTimer(this, 2, false)), timeOut_(new TTimer(this, 2000, false)) {
+      delay_(new TTimer(this, 2, false)), timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
     delay_->setObjectName("Delay");
     timeOut_->setObjectName("TimeOut");
     delay_->OnTimer = [this] { Guarded(dialogs_, [this] { DelayTimer(); }); };
@@ -32,6 +32,9 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogLi
 }
 
 bool TExchange::SendFrame(const QString& address, const QString& function, const QString& data) {
+    // A handler still running when the window closed (a write in its pause) sends nothing more.
+    if (line_->IsShut())
+        return false;
     // The window runs from the first send since the last time-out; a running one goes on.
     timeOut_->SetEnabled(true);
 
@@ -61,6 +64,9 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
 
 void TExchange::noteSent(const QByteArray& bytes) {
     requestEndMs_ = clock_.nsecsElapsed() / 1e6 + WireMs(comm_.Settings(), static_cast<int>(bytes.size()));
+    requestFunction_.reset();
+    if (bytes.size() >= 2)
+        requestFunction_ = static_cast<uint8_t>(bytes[1]);
     pendingEcho_ = format_.options.echo ? bytes : QByteArray();
     echo_.clear();
 }
@@ -174,15 +180,17 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
             mark = DroppedBytesMark.arg(answer.dropped);
         else if (!checksumOk)
             mark = ChecksumErrorMark;
-        log_.Add(format_.RxLine(answer.spaced, mark, answer.bytes, answer.end, answer.responseMs));
+        log_.Add(format_.RxLine(answer.spaced, mark, answer.bytes, requestFunction_, answer.end,
+                                answer.responseMs));
     }
     AnswerReceived = 1;
 
     ProcessMessages();
 
     log_.ScrollToEnd();
+    // Not while an operation holds the line: the button would only be refused.
     if (sendButton_)
-        sendButton_->setEnabled(true);
+        sendButton_->setEnabled(!line_->Held());
     if (!haveAnswer || tooLong || !checksumOk)
         return;
 
@@ -192,8 +200,6 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
 }
 
 void TExchange::TimeOutTimer() {
-    if (sendButton_)
-        sendButton_->setEnabled(true);
     timeOut_->SetEnabled(false);
     comm_.Close();
     // The window ends the poll completely: a chain flag left set would make the next unrelated
@@ -203,6 +209,15 @@ void TExchange::TimeOutTimer() {
     state_.ChainTimeRequest = false;
     state_.ChainDateRequest = false;
     state_.AwaitingIdent = false;
+    line_->Give(LineUser::Poll);
+    if (sendButton_)
+        sendButton_->setEnabled(!line_->Held());
+}
+
+void TExchange::Shut() {
+    line_->Shut();
+    timeOut_->SetEnabled(false);
+    comm_.Close();
 }
 
 QByteArray TExchange::takeEcho(const QByteArray& buffer) {

@@ -3,6 +3,7 @@
 // both logged, answers handed to the decoder, the port closed one window after the first send.
 #include "link/com_ports.h"
 #include "link/exchange_log_format.h"
+#include "link/line_use.h"
 #include "link/shared_state.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ public:
     // be opened: the calling handler ends there. Returns whether the frame went out; a caller
     // sets the flags that expect an answer only then.
     virtual bool SendFrame(const QString& address, const QString& function, const QString& data) = 0;
+    // Who holds the line; a handler that starts a send asks it first.
+    virtual LineUse& Line() = 0;
 };
 
 class TExchange : public QObject, public FrameSender {
@@ -49,7 +52,9 @@ public:
     TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log,
               QObject* parent = nullptr);
 
+    // Sends nothing once the line is shut (the window closed).
     bool SendFrame(const QString& address, const QString& function, const QString& data) override;
+    LineUse& Line() override { return *line_; }
     void Comm32ReceiveData(const QByteArray& buffer);
     void DelayTimer();
     void TimeOutTimer();
@@ -69,6 +74,8 @@ public:
 
     TTimer* Delay() const { return delay_; }
     TTimer* TimeOut() const { return timeOut_; }
+    // The window is closing: nothing is sent from now on, and the port stays closed.
+    void Shut();
 
     // The hidden list of the ports present, refreshed by every send.
     void SetPortList(QListWidget* listBox0) { listBox0_ = listBox0; }
@@ -121,6 +128,9 @@ private:
     std::optional<double> requestEndMs_;
     double lastChunkMs_ = 0;
     QTime lastChunkTime_;
+    LineUse* line_;
+    // The function of the last request: an answer is an exception only to a request it names.
+    std::optional<uint8_t> requestFunction_;
     // The bytes of the last request that an echoing adapter has still to hand back.
     QByteArray pendingEcho_;
     QByteArray echo_;

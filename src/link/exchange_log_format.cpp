@@ -14,11 +14,12 @@ QString ExchangeLogFormat::TxLine(const QString& frameText, const QTime& now) co
 }
 
 QString ExchangeLogFormat::RxLine(const QString& spaced, const QString& mark, const QByteArray& answer,
-                                  const QTime& now, std::optional<double> responseMs) const {
+                                  std::optional<uint8_t> requestFunction, const QTime& now,
+                                  std::optional<double> responseMs) const {
     QString line = "RX: " + spaced + mark;
     // An answer with a wrong checksum is not read any further.
     if (options.exceptions && mark.isEmpty())
-        line += ExceptionAnnotation(answer);
+        line += ExceptionAnnotation(answer, requestFunction);
     if (options.responseTimes && responseMs)
         line += QStringLiteral("   (%1 мс)").arg(std::lround(std::max(0.0, *responseMs)));
     return stamped(line, now);

@@ -4,6 +4,7 @@
 #include "link/exchange_options.h"
 
 #include <QByteArray>
+#include <cstdint>
 #include <QString>
 #include <QTime>
 #include <optional>
@@ -16,9 +17,11 @@ public:
     ExchangeOptions options;
 
     QString TxLine(const QString& frameText, const QTime& now) const;
-    // spaced: the answer's spaced text; mark: the checksum mark or nothing; responseMs: from the
-    // end of the request to the end of the answer, when a request went before it.
-    QString RxLine(const QString& spaced, const QString& mark, const QByteArray& answer, const QTime& now,
+    // spaced: the answer's spaced text; mark: the checksum mark or nothing; requestFunction: the
+    // function of the request it answers, when one went out; responseMs: from the end of the
+    // request to the end of the answer, when a request went before it.
+    QString RxLine(const QString& spaced, const QString& mark, const QByteArray& answer,
+                   std::optional<uint8_t> requestFunction, const QTime& now,
                    std::optional<double> responseMs) const;
     QString EchoLine(const QByteArray& echo, const QTime& now) const;
 

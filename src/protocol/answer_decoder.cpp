@@ -2,6 +2,7 @@
 
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_use.h"
 #include "link/shared_state.h"
 #include "platform/talign_edit.h"
 #include "platform/tmymaskedit.h"
@@ -113,4 +114,6 @@ void AnswerDecoder::date(const QString& data) {
     const DateReading reading = DecodeDateAnswer(data);
     if (!reading.tooShort)
         panel_.DateTimePicker1->setDate(reading.date);
+    // The date is the last answer of a poll's chain.
+    sender_.Line().Give(LineUser::Poll);
 }

@@ -2,6 +2,7 @@
 
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_use.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
 #include "platform/events.h"
@@ -43,7 +44,16 @@ bool AnswerWrites::refusedAsTooLarge() {
     return true;
 }
 
+bool AnswerWrites::refusedAsNoByte(const QString& address) {
+    if (address.size() % 2 == 0)
+        return false;
+    refuse(WriteMessage::BadInput, editAdres_);
+    return true;
+}
+
 void AnswerWrites::BtnAnsSendClick() {
+    if (sender_.Line().Refuse())
+        return;
     // Armed before any check: a refused click still closes the port one window later.
     timeOut_.SetEnabled(true);
     if (editAdres_->Text().isEmpty())
@@ -60,6 +70,8 @@ void AnswerWrites::BtnAnsSendClick() {
             return refuse(WriteMessage::CheckNewAddress, panel_.EditAnswerAdr);
     }
     const QString address = DeviceAddressText(editAdres_->Text(), hexAddress());
+    if (refusedAsNoByte(address))
+        return;
     const QString newAddress = HexByte(StrToInt(newAddressField));
     const int speedItem = panel_.AnswerSpeed->currentIndex();
     if (speedItem < 0)
@@ -72,6 +84,8 @@ void AnswerWrites::BtnAnsSendClick() {
 }
 
 void AnswerWrites::BtnRegSendClick() {
+    if (sender_.Line().Refuse())
+        return;
     timeOut_.SetEnabled(true);
     std::array<bool, 8> status{};
     std::array<bool, 8> control{};
@@ -92,11 +106,16 @@ void AnswerWrites::BtnRegSendClick() {
         return refuse(WriteMessage::AddressFieldEmpty, editAdres_);
     if (refusedAsTooLarge())
         return;
-    sender_.SendFrame(DeviceAddressText(editAdres_->Text(), hexAddress()), QStringLiteral("06"),
+    const QString address = DeviceAddressText(editAdres_->Text(), hexAddress());
+    if (refusedAsNoByte(address))
+        return;
+    sender_.SendFrame(address, QStringLiteral("06"),
                       RegisterWriteData(RegisterByte(status), RegisterByte(control)));
 }
 
 void AnswerWrites::BtnTimeSendClick() {
+    if (sender_.Line().Refuse())
+        return;
     timeOut_.SetEnabled(true);
     if (editAdres_->Text().isEmpty())
         return refuse(WriteMessage::AddressEmpty, editAdres_);
@@ -110,6 +129,10 @@ void AnswerWrites::BtnTimeSendClick() {
     if (!time)
         return refuse(WriteMessage::BadTime, panel_.EditTime);
     const QString address = DeviceAddressText(editAdres_->Text(), hexAddress());
+    if (refusedAsNoByte(address))
+        return;
+    // Clock and date are one write: nothing else may send between its two frames.
+    const LineHold hold(sender_.Line(), LineUser::Write);
     sender_.SendFrame(address, QStringLiteral("70"), ClockWriteData(*time));
 
     // The window stays responsive during the pause; an answer to the clock write is taken in now.
@@ -117,7 +140,8 @@ void AnswerWrites::BtnTimeSendClick() {
     while (pause100_.Enabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    // Sent whatever became of the first frame: no answer is awaited between them.
+    // Sent whatever became of the first frame: no answer is awaited between them. Nothing goes out
+    // once the window has closed during the pause.
     sender_.SendFrame(address, QStringLiteral("71"), DateWriteData(panel_.DateTimePicker1->date()));
 }
 

@@ -33,6 +33,9 @@ private:
     bool hexAddress() const;
     // A decimal address above 255 has no two-digit form: refused with its message.
     bool refusedAsTooLarge();
+    // An address that is no whole number of bytes ("12C" in HEX mode) is refused as the poll
+    // refuses it, before anything is sent.
+    bool refusedAsNoByte(const QString& address);
     void refuse(const QString& message, QWidget* focus);
 
     AnswerPanel& panel_;

@@ -1,12 +1,14 @@
 #include "protocol/poll.h"
 
 #include "link/exchange.h"
+#include "link/line_use.h"
 #include "link/shared_state.h"
 #include "platform/dialogs.h"
 #include "platform/talign_edit.h"
 #include "platform/tmymaskedit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_panel.h"
+#include "protocol/write_messages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,6 +39,9 @@ void Poll::blankPanel() {
 }
 
 void Poll::BtnAdrSendClick() {
+    // A second click while the chain runs would send a request into its answers.
+    if (sender_.Line().Refuse())
+        return;
     // The poll is under way and its window armed before the address is looked at.
     state_.PollActive = true;
     timeOut_.SetEnabled(true);
@@ -46,7 +51,7 @@ void Poll::BtnAdrSendClick() {
     if (!address)
         return;
     if (address->size() % 2 != 0) {
-        dialogs_.showMessage("Некорректный ввод данных!");
+        dialogs_.showMessage(WriteMessage::BadInput);
         if (editAdres_)
             editAdres_->setFocus();
         return;
@@ -59,6 +64,9 @@ void Poll::BtnAdrSendClick() {
     state_.LastReadCount = "0002";
     if (!sender_.SendFrame(*address, "04", "00010002"))
         return;
+    // The chain's requests follow from its answers: the line is the poll's until the date has
+    // come or the window has closed.
+    sender_.Line().Take(LineUser::Poll);
     state_.AwaitingIdent = false;
     state_.ChainIdentRequest = true;
     state_.ChainTimeRequest = true;

@@ -42,7 +42,9 @@ QByteArray encodeLines(const QStringList& lines) {
     return bytes;
 }
 
-void createList(const QString& listPath, const QStringList& lines) {
+void createList(const QString& givenPath, const QStringList& lines) {
+    // Through a link the list is made where the link points, and the link stays.
+    const QString listPath = ResolvedListPath(givenPath);
     const QFileInfo info(listPath);
     QTemporaryFile temp(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX")));
     if (!temp.open())
@@ -63,7 +65,23 @@ void createList(const QString& listPath, const QStringList& lines) {
 
 } // namespace
 
-SerialListLock::SerialListLock(const QString& listPath) : lock_(listPath + QStringLiteral(".lock")) {}
+QString ResolvedListPath(const QString& listPath) {
+    QString path = QFileInfo(listPath).absoluteFilePath();
+    // A link is followed even to a list that does not exist yet; a loop of links ends somewhere.
+    for (int hops = 0; hops < 32; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            break;
+        path = info.symLinkTarget();
+    }
+    const QFileInfo info(path);
+    const QString dir = info.absoluteDir().canonicalPath();
+    return dir.isEmpty() ? path : QDir(dir).filePath(info.fileName());
+}
+
+// Every station that reaches the list, by whatever path, locks the same file beside it.
+SerialListLock::SerialListLock(const QString& listPath)
+    : lock_(ResolvedListPath(listPath) + QStringLiteral(".lock")) {}
 
 SerialListLock::~SerialListLock() {
     Release();

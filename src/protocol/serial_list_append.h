@@ -7,6 +7,10 @@
 #include <QLockFile>
 #include <QString>
 
+// The list's own path: links followed (a list not made yet included) and the folder in its
+// canonical form, so that stations reaching one list by different paths name one file.
+QString ResolvedListPath(const QString& listPath);
+
 class SerialListLock {
 public:
     // How long to wait for another program to finish with the list.

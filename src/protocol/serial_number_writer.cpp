@@ -2,6 +2,7 @@
 
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_use.h"
 #include "link/shared_state.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -34,6 +35,8 @@ void SerialNumberWriter::refuse(const QString& message, QWidget* focus) {
 }
 
 void SerialNumberWriter::BtnSNSendClick() {
+    if (sender_.Line().Refuse())
+        return;
     // Armed before any check: a refused click still closes the port one window later.
     timeOut_.SetEnabled(true);
     if (editAdres_->Text().isEmpty())
@@ -59,6 +62,9 @@ void SerialNumberWriter::writeNumber() {
     if (!hex && StrToInt(editAdres_->Text()) > MaxBusAddress)
         return refuse(WriteMessage::CheckAddress, editAdres_);
     const QString address = DeviceAddressText(editAdres_->Text(), hex);
+    // Checked before the list is touched: a number is recorded only when its frame can go out.
+    if (address.size() % 2 != 0)
+        return refuse(WriteMessage::BadInput, editAdres_);
 
     // Another station on the same list waits while this one looks up and records its number.
     const QString listPath = state_.SerialListFileName;

@@ -5,6 +5,8 @@
 
 namespace WriteMessage {
 
+// The poll's refusal of an address field that is no whole number of bytes ("12C" in HEX mode).
+inline const QString BadInput = QStringLiteral("Некорректный ввод данных!");
 inline const QString AddressEmpty = QStringLiteral("Адрес не может быть пустым");
 inline const QString AddressZero = QStringLiteral("Адрес не может быть 0");
 inline const QString CheckAddress = QStringLiteral("Проверьте корректность адреса ");

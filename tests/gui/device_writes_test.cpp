@@ -139,6 +139,23 @@ private slots:
         expectOutcome(message, request.isEmpty() ? QStringList() : QStringList{request}, focus);
     }
 
+    // "12C" in HEX mode is no bus address: each write refuses it as the poll does, before its frame.
+    void threeDigitHexAddressIsRefusedByEveryWrite_data() {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("address and speed") << "BtnAnsSend";
+        QTest::newRow("registers") << "BtnRegSend";
+        QTest::newRow("clock and date") << "BtnTimeSend";
+    }
+    void threeDigitHexAddressIsRefusedByEveryWrite() {
+        QFETCH(QString, button);
+        panel->EditAnswerAdr->SetText("5");
+        panel->AnswerSpeed->setCurrentIndex(3);
+        panel->EditTime->SetText("09:05");
+        address("12C", true);
+        click(panel->findChild<QPushButton*>(button));
+        expectOutcome(WriteMessage::BadInput, {}, "EditAdres");
+    }
+
     // The device takes the new address and speed once it has answered at the old ones.
     void writtenAddressAndSpeedShowInTheNextPoll() {
         address("1");

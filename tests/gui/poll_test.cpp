@@ -301,14 +301,6 @@ private slots:
         const SharedState& s = rig->main->State;
         QVERIFY(!s.AwaitingIdent && !s.ChainIdentRequest && !s.ChainTimeRequest && !s.ChainDateRequest);
     }
-
-    void secondClickDuringAPollSendsTheReadAgainInTheSameWindow() {
-        poll("17");
-        poll("17");
-        QTRY_COMPARE_WITH_TIMEOUT(rig->wire().filter(QRegularExpression("^1104")).size(), 2, 2000);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 3000);
-        QCOMPARE(rig->transport->openCount(), 1);
-    }
 };
 
 QTEST_MAIN(PollTest)

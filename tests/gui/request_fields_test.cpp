@@ -1,6 +1,7 @@
 #include "menu_actions.h"
 #include "commands/request_fields.h"
 #include "link/exchange.h"
+#include "link/line_use.h"
 #include "link/shared_state.h"
 #include "platform/colors.h"
 #include "platform/errors.h"
@@ -39,7 +40,9 @@ public:
             throw ECommsError(failure);
         return !refuse;
     }
+    LineUse& Line() override { return line; }
     std::vector<SentFrame> frames;
+    LineUse line;
     QString failure;
     // The port took nothing (request too long, write refused).
     bool refuse = false;

@@ -199,6 +199,17 @@ private slots:
                      (QStringList{FrameText("1A3062581934000005"), FrameText("0A3062581934000006")}));
     }
 
+    // A number given out must be a number some device got: "12C" in HEX mode is refused first.
+    void threeDigitHexAddressLeavesTheListAsItWas() {
+        writeList({Header, ";", ";", ";"});
+        const QByteArray before = bytesOf(listPath());
+        rig->main->Fields->CheckBoxHEXAdr->setChecked(true);
+        send("5", "12C");
+        QCOMPARE(rig->dialogs.messages(), QStringList{WriteMessage::BadInput});
+        QCOMPARE(bytesOf(listPath()), before);
+        expectNothingSent();
+    }
+
     void readOnlyListSendsNothing() {
         writeList({Header, ";", ";", ";"});
         const QByteArray before = bytesOf(listPath());

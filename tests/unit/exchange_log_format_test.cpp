@@ -12,7 +12,7 @@ const QByteArray Exception = QByteArray::fromHex("11840212C2");
 TEST(ExchangeLogFormat, WithEveryOptionOffTheLinesAreThePlainOnes) {
     const ExchangeLogFormat plain;
     EXPECT_EQ(plain.TxLine("010400010002200B", At), QString("TX:  010400010002200B"));
-    EXPECT_EQ(plain.RxLine(" 11 84 02 12 C2", "", Exception, At, 12.0), QString("RX:  11 84 02 12 C2"));
+    EXPECT_EQ(plain.RxLine(" 11 84 02 12 C2", "", Exception, 0x04, At, 12.0), QString("RX:  11 84 02 12 C2"));
 }
 
 TEST(ExchangeLogFormat, OptionsAddStampResponseTimeAndExceptionMeaning) {
@@ -20,10 +20,10 @@ TEST(ExchangeLogFormat, OptionsAddStampResponseTimeAndExceptionMeaning) {
     f.options = {true, true, true, false};
     EXPECT_EQ(f.TxLine("1184", At), QString("14:05:09.042 TX:  1184"));
     EXPECT_EQ(
-        f.RxLine(" 11 84 02 12 C2", "", Exception, At, 11.6),
+        f.RxLine(" 11 84 02 12 C2", "", Exception, 0x04, At, 11.6),
         QString("14:05:09.042 RX:  11 84 02 12 C2   <- исключение 02: недопустимый адрес данных   (12 мс)"));
     // No request before it: no response time; a spoilt answer is not read as an exception.
-    EXPECT_EQ(f.RxLine(" 11 84 02 12 C3", " bad", Exception, At, std::nullopt),
+    EXPECT_EQ(f.RxLine(" 11 84 02 12 C3", " bad", Exception, 0x04, At, std::nullopt),
               QString("14:05:09.042 RX:  11 84 02 12 C3 bad"));
     EXPECT_EQ(f.EchoLine(QByteArray::fromHex("1104"), At), QString("14:05:09.042 ЭХО:  11 04"));
 }

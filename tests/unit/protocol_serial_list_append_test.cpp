@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -92,6 +93,32 @@ TEST_F(SerialListAppend, LockHeldElsewhereIsWaitedForThenRefused) {
 // One station of a production line: gives out the numbers 1..count that the list does not hold
 // yet, each looked up and recorded under the lock, as the serial-number write does.
 constexpr int StationNumbers = 60;
+// Stations reach a shared list through links of their own (to the list, to its folder), and one
+// may make the list through a link before the list exists: all of them lock the one file beside it.
+TEST_F(SerialListAppend, ListReachedThroughLinksIsLockedBesideTheListItself) {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("shared") && QDir(dir.path()).mkpath("station"));
+    const QString real = SerialListPath(dir.path() + "/shared/", "6102");
+    const QString fileLink = SerialListPath(dir.path() + "/station/", "6102");
+    const QString folderLink = dir.path() + "/shared-link";
+    ASSERT_TRUE(QFile::link(real, fileLink));
+    ASSERT_TRUE(QFile::link(dir.path() + "/shared", folderLink));
+
+    for (const QString& path : {fileLink, SerialListPath(folderLink + "/", "6102")}) {
+        SerialListLock lock(path);
+        lock.Acquire();
+        QLockFile other(real + ".lock");
+        EXPECT_FALSE(other.tryLock(0)) << path.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path + ".lock") && QFileInfo(path).dir() != QFileInfo(real).dir())
+            << path.toStdString();
+    }
+    EXPECT_EQ(ResolvedListPath(fileLink), ResolvedListPath(real));
+
+    // Made through the link while it still pointed nowhere: the list is where it points.
+    ASSERT_TRUE(RecordSerialEntry(fileLink, SerialEntryLine("17", QDate(2024, 12, 25)), "10C"));
+    EXPECT_TRUE(QFileInfo(fileLink).isSymLink());
+    EXPECT_EQ(ReadCp1251Lines(real).size(), 5);
+}
+
 const char* const StationEnv = "KONF_TEST_LIST_STATION";
 
 void runStation(const QString& listPath) {
