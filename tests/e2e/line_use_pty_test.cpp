@@ -1,0 +1,93 @@
+// Two features on one line over the real serial path: the main window with its real serial
+// component on the link of korvanta-sim, running as its own process at its own pace.
+#include "intel_hex_image.h"
+#include "main_rig.h"
+#include "sim_window.h"
+
+#include "app/tmain.h"
+#include "commands/request_fields.h"
+#include "firmware/firmware_frame.h"
+#include "firmware/firmware_panel.h"
+#include "firmware/firmware_upload.h"
+#include "link/exchange.h"
+#include "link/frame.h"
+#include "link/line_use.h"
+#include "platform/log_list_box.h"
+#include "platform/scripted_dialogs.h"
+#include "platform/talign_edit.h"
+#include "protocol/answer_panel.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+class LineUsePtyTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The scan opened under an upload used to close its port, take its answers and leave the
+    // device halfway in its loader.
+    void scanOpenedDuringAnUploadIsRefusedAndEveryRecordGoesOut() {
+        SimWindow rig({"--device", "1:10C"});
+        QVERIFY(rig.simReady());
+        const QList<QByteArray> image = IntelHexImage(5, 16, false);
+        WriteFile(rig.path("image.hex"), QString::fromLatin1(JoinLines(image)));
+        TMain& main = rig.main();
+        main.show();
+        int scanDialogs = 0;
+        main.Options().onScanDialog = [&](QDialog&) { ++scanDialogs; };
+        rig.dialogs.queueOpenFile(rig.path("image.hex"));
+        main.N7->trigger();
+        main.Fields->EditAdres->SetText("1");
+
+        // Once the loader has taken its first record, the technician opens the scan.
+        bool menuOffered = true;
+        QString status;
+        const QMetaObject::Connection tried =
+            connect(main.Firmware->ProgressBarFW1, &QProgressBar::valueChanged, this, [&](int sent) {
+                if (sent != 1)
+                    return;
+                menuOffered = main.MMO_Scan->isEnabled();
+                main.MMO_ScanClick();
+                status = main.StatusBar1->currentMessage();
+            });
+        QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+        disconnect(tried);
+
+        QVERIFY(!menuOffered);
+        QCOMPARE(scanDialogs, 0);
+        QCOMPARE(status, LineUse::BusyText(LineUser::Upload));
+        QStringList expected{SpacedText(BuildFirmwareFrame("01", "EA", StartRequestText)->bytes).trimmed()};
+        for (const QByteArray& line : image)
+            expected << SpacedText(BuildFirmwareFrame("01", "EA", line)->bytes).trimmed();
+        QCOMPARE(rig.sim.loggedRequests(), expected);
+        QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::FileSentMessage});
+        QVERIFY(main.MMO_Scan->isEnabled());
+    }
+
+    // A double click on "Опрос" used to send a second read into the answers of the first.
+    void doubleClickOnPollGivesOneWholePoll() {
+        SimWindow rig({"--device", "2:10C-X-H:7654321"});
+        QVERIFY(rig.simReady());
+        TMain& main = rig.main();
+        main.show();
+        main.Fields->EditAdres->SetText("2");
+        QTest::mouseDClick(main.BtnAdrSend, Qt::LeftButton);
+        QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->Line().Held(), 5000);
+        const QStringList requests = rig.sim.loggedRequests();
+        QCOMPARE(requests.size(), 4);
+        QCOMPARE(requests.filter(QRegularExpression("^02 04 ")).size(), 1);
+        for (const QString& line : main.ListBox1->Lines())
+            QVERIFY2(!line.contains(TExchange::ChecksumErrorMark), qPrintable(line));
+    }
+};
+
+QTEST_MAIN(LineUsePtyTest)
+#include "line_use_pty_test.moc"
