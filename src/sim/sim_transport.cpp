@@ -46,13 +46,26 @@ bool SimTransport::write(const QByteArray& bytes) {
     if (echo_)
         QTimer::singleShot(static_cast<int>(std::ceil(requestMs)), Qt::PreciseTimer, &timers_,
                            [this, bytes, generation = generation_] { deliver(bytes, generation); });
+    // Bytes are handed on as they arrive, as a port without latency does: those due within the
+    // same millisecond together.
     for (const SimReply& reply : bus_.submit(bytes)) {
-        int sent = 0;
+        const auto dueMs = [&](int index) {
+            return static_cast<int>(std::ceil(requestMs + simByteDueMs(reply, index, charMs)));
+        };
+        int index = 0;
         for (const QByteArray& piece : simPieces(reply)) {
-            sent += static_cast<int>(piece.size());
-            const double due = requestMs + simByteDueMs(reply, sent - 1, charMs);
-            QTimer::singleShot(static_cast<int>(std::ceil(due)), Qt::PreciseTimer, &timers_,
-                               [this, piece, generation = generation_] { deliver(piece, generation); });
+            for (int at = 0; at < piece.size();) {
+                const int due = dueMs(index + at);
+                int end = at + 1;
+                while (end < piece.size() && dueMs(index + end) == due)
+                    ++end;
+                QTimer::singleShot(due, Qt::PreciseTimer, &timers_,
+                                   [this, part = piece.mid(at, end - at), generation = generation_] {
+                                       deliver(part, generation);
+                                   });
+                at = end;
+            }
+            index += static_cast<int>(piece.size());
         }
     }
     return true;
