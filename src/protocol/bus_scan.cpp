@@ -118,7 +118,9 @@ void BusScan::pump() {
         if (!pending_.isEmpty()) {
             if (now - lastByteMs_ < gap)
                 break;
-            noiseEnded(std::exchange(pending_, {}));
+            takeAnswers(true);
+            if (!pending_.isEmpty())
+                noiseEnded(std::exchange(pending_, {}));
         } else if (!ask_) {
             if (now < tailEndMs_)
                 break;
@@ -180,15 +182,19 @@ void BusScan::received(const QByteArray& bytes) {
         return;
     lastByteMs_ = nowMs();
     pending_.append(withoutEcho(bytes));
+    takeAnswers(false);
+    pump();
+}
+
+void BusScan::takeAnswers(bool lineQuiet) {
     while (running_) {
-        const int length = ScanAnswerLength(pending_);
+        const int length = ScanAnswerLength(pending_, lineQuiet);
         if (length == 0)
             break;
         const QByteArray answer = pending_.left(length);
         pending_.remove(0, length);
         answerArrived(answer);
     }
-    pump();
 }
 
 QByteArray BusScan::withoutEcho(const QByteArray& bytes) {

@@ -83,6 +83,7 @@ private:
     void arm();
     void send();
     void received(const QByteArray& bytes);
+    void takeAnswers(bool lineQuiet);
     QByteArray withoutEcho(const QByteArray& bytes);
     void answerArrived(const QByteArray& answer);
     void noiseEnded(const QByteArray& bytes);

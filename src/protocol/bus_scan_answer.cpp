@@ -20,19 +20,25 @@ bool wholeAt(const QByteArray& bytes, int length) {
 
 } // namespace
 
-int ScanAnswerLength(const QByteArray& bytes) {
+int ScanAnswerLength(const QByteArray& bytes, bool lineQuiet) {
     using namespace ScanAnswer;
     if (bytes.size() < ExceptionBytes)
         return 0;
+    const int size = static_cast<int>(bytes.size());
+    if (lineQuiet &&
+        (size == ExceptionBytes || size == RegisterBytes || size == IdentWithoutFunctionBytes ||
+         size == IdentBytes) &&
+        AnswerChecksumOk(bytes))
+        return size;
     const uint8_t second = byteAt(bytes, 1);
     if ((second & ExceptionBit) && wholeAt(bytes, ExceptionBytes))
         return ExceptionBytes;
-    if (second == ReadFunction && wholeAt(bytes, RegisterBytes))
+    if (second == ReadFunction && byteAt(bytes, 2) == RegisterBytes - 5 && wholeAt(bytes, RegisterBytes))
         return RegisterBytes;
-    if (wholeAt(bytes, IdentWithoutFunctionBytes))
-        return IdentWithoutFunctionBytes;
     if (second == IdentFunction && wholeAt(bytes, IdentBytes))
         return IdentBytes;
+    if ((second != IdentFunction || lineQuiet) && wholeAt(bytes, IdentWithoutFunctionBytes))
+        return IdentWithoutFunctionBytes;
     return 0;
 }
 

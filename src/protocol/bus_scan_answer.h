@@ -13,9 +13,11 @@ inline constexpr int IdentWithoutFunctionBytes = 9;
 inline constexpr int IdentBytes = 10;
 } // namespace ScanAnswer
 
-// The length of the whole answer at the front of the bytes: the shortest of the answer lengths
-// above whose checksum holds there; 0 while none does.
-int ScanAnswerLength(const QByteArray& bytes);
+// The length of the whole answer at the front of the bytes: one of the lengths above whose
+// checksum holds there and whose function byte allows it; 0 while none does. Bytes that may still
+// grow into a longer answer (nine that might be ten) are taken only once the line is quiet, and
+// then all of them when they make one answer.
+int ScanAnswerLength(const QByteArray& bytes, bool lineQuiet);
 
 // Whether a whole answer is the answer of the address to the register read, or to the
 // identification request (an exception counts: a device is there).

@@ -69,26 +69,33 @@ TEST(BusScanAnswer, TheChecksumTellsTheAnswerAndWhereItEnds) {
     const QByteArray nineByteIdent = frame("07913D01123456");    // version 0x91
     const QByteArray identAsException = frame("07AB3D01123456"); // version 0xAB, still nine bytes
     ASSERT_EQ(nineByteIdent.size(), 9);
+    // A ten-byte identification whose first nine bytes happen to carry a right checksum too.
+    const QByteArray tenLookingNine = QByteArray::fromHex("0e2b0c3d020036cea000");
+    ASSERT_TRUE(AnswerChecksumOk(tenLookingNine.left(9)));
     struct Row {
         QByteArray bytes;
+        bool lineQuiet;
         int length;
     };
     const Row rows[] = {
-        {frame("070402070C"), 7},
-        {frame("078402"), 5},
-        {frame("07AB01"), 5},
-        {nineByteIdent, 9},
-        {identAsException.left(5), 0},
-        {identAsException, 9},
-        {frame("072B0C3D01123456"), 10},
-        {nineByteIdent + frame("080402080C"), 9}, // the next answer right behind it
-        {nineByteIdent.left(8), 0},
-        {frame("07040207"), 0},
-        {QByteArray::fromHex("0704"), 0},
-        {QByteArray::fromHex("00000000000000000000"), 0},
+        {frame("070402070C"), false, 7},
+        {frame("078402"), false, 5},
+        {frame("07AB01"), false, 5},
+        {nineByteIdent, false, 9},
+        {identAsException.left(5), false, 0},
+        {identAsException, false, 9},
+        {frame("072B0C3D01123456"), false, 10},
+        {nineByteIdent + frame("080402080C"), false, 9}, // the next answer right behind it
+        {tenLookingNine.left(9), false, 0},              // the tenth byte may still come
+        {tenLookingNine, false, 10},
+        {tenLookingNine.left(9), true, 9}, // it did not: nine bytes of firmware whose version is 2B
+        {nineByteIdent.left(8), true, 0},
+        {frame("07040207"), true, 0},
+        {QByteArray::fromHex("0704"), true, 0},
+        {QByteArray::fromHex("00000000000000000000"), true, 0},
     };
     for (const Row& r : rows)
-        EXPECT_EQ(ScanAnswerLength(r.bytes), r.length) << r.bytes.toHex().toStdString();
+        EXPECT_EQ(ScanAnswerLength(r.bytes, r.lineQuiet), r.length) << r.bytes.toHex().toStdString();
 
     EXPECT_TRUE(AnswersScanRead(frame("070402070C"), 7));
     EXPECT_TRUE(AnswersScanRead(frame("078402"), 7));
