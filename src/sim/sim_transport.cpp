@@ -47,7 +47,8 @@ bool SimTransport::write(const QByteArray& bytes) {
         QTimer::singleShot(static_cast<int>(std::ceil(requestMs)), Qt::PreciseTimer, &timers_,
                            [this, bytes, generation = generation_] { deliver(bytes, generation); });
     // Bytes are handed on as they arrive, as a port without latency does: those due within the
-    // same millisecond together.
+    // same millisecond together. An answer sent in chunks stands for an adapter that hands on
+    // what it holds in reads: each chunk arrives whole.
     for (const SimReply& reply : bus_.submit(bytes)) {
         const auto dueMs = [&](int index) {
             return static_cast<int>(std::ceil(requestMs + simByteDueMs(reply, index, charMs)));
@@ -55,11 +56,10 @@ bool SimTransport::write(const QByteArray& bytes) {
         int index = 0;
         for (const QByteArray& piece : simPieces(reply)) {
             for (int at = 0; at < piece.size();) {
-                const int due = dueMs(index + at);
                 int end = at + 1;
-                while (end < piece.size() && dueMs(index + end) == due)
+                while (end < piece.size() && (reply.chunkSize > 0 || dueMs(index + end) == dueMs(index + at)))
                     ++end;
-                QTimer::singleShot(due, Qt::PreciseTimer, &timers_,
+                QTimer::singleShot(dueMs(index + end - 1), Qt::PreciseTimer, &timers_,
                                    [this, part = piece.mid(at, end - at), generation = generation_] {
                                        deliver(part, generation);
                                    });
