@@ -46,6 +46,8 @@ public:
     // The line added to the open error when the user lacks the right to open the device.
     static const QString PermissionHint;
     SerialTransport& Transport() { return *transport_; }
+    // How long the open port may hold received bytes before they arrive here.
+    ReceiveLatency Latency() const { return transport_->receiveLatency(); }
 
     // Received bytes, one call per completed read.
     std::function<void(const QByteArray& buffer)> OnReceiveData;

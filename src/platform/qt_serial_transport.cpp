@@ -190,15 +190,20 @@ OpenFailure QtSerialTransport::open(const LineSettings& settings) {
         return OpenFailure::BadSettings;
     }
     // Refused by devices that have no such mode; the port works either way.
-    RequestLowLatency(int(port_.handle()));
+    lowLatency_ = RequestLowLatency(int(port_.handle()));
+    latency_ = {lowLatency_.granted, AssumedLatencyMs(isPseudoTerminal(port_.handle()), lowLatency_.granted,
+                                                      AdapterLatencyTimerMs(settings.port))};
     established_ = true;
     return OpenFailure::None;
 }
 
 void QtSerialTransport::close() {
     established_ = false;
-    if (port_.isOpen())
+    if (port_.isOpen()) {
+        ReleaseLowLatency(int(port_.handle()), lowLatency_);
+        lowLatency_ = {};
         port_.close();
+    }
     port_.clearError();
 }
 

@@ -30,6 +30,17 @@ enum class OpenFailure {
     NoPermission,  // the user may not open the device
 };
 
+// How the open port passes on what it received: at once (the adapter's driver granted low
+// latency, or a pseudo-terminal, which holds nothing) or after the adapter's latency timer.
+struct ReceiveLatency {
+    static constexpr int LowMs = 1;
+    // FTDI adapters hold bytes this long by default.
+    static constexpr int DefaultTimerMs = 16;
+
+    bool lowLatencyGranted = false;
+    int ms = DefaultTimerMs;
+};
+
 class SerialTransport {
 public:
     virtual ~SerialTransport() = default;
@@ -51,6 +62,10 @@ public:
         (void)port;
         return {};
     }
+
+    // Known once the port is open; a transport that knows nothing of it assumes the adapter's
+    // default latency timer.
+    virtual ReceiveLatency receiveLatency() const { return {}; }
 
     // Set by the component: bytes received, on the user-interface thread, in order.
     std::function<void(const QByteArray&)> onReceived;

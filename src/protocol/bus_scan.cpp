@@ -3,19 +3,16 @@
 #include "link/exchange_log_format.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
-#include "platform/ttimer.h"
-#include "protocol/bus_scan_timing.h"
+#include "protocol/bus_scan_answer.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace {
 
-constexpr uint8_t ReadFunction = 0x04;
-constexpr uint8_t IdentFunction = 0x2B;
-constexpr uint8_t ExceptionBit = 0x80;
-// Address, function, byte count, one register, checksum.
-constexpr int ReadAnswerBytes = 7;
-constexpr int ExceptionAnswerBytes = 5;
-// Address, function, six data bytes, checksum.
-constexpr int IdentAnswerBytes = 10;
+constexpr int ReadRequestBytes = 8;
 
 QByteArray withChecksum(QByteArray bytes) {
     const uint16_t crc = CalcCRC16(bytes);
@@ -34,13 +31,13 @@ QByteArray identRequest(int address) {
 
 } // namespace
 
-BusScan::BusScan(TComm32& comm, QObject* parent)
-    : QObject(parent), comm_(comm), wait_(new TTimer(this, 0, false)) {
+BusScan::BusScan(TComm32& comm, QObject* parent) : QObject(parent), comm_(comm), wait_(new QTimer(this)) {
+    // The toolkit timer's 10 ms floor would outlast a whole address at the faster speeds.
     wait_->setObjectName("ScanWait");
-    wait_->OnTimer = [this] {
-        wait_->SetEnabled(false);
-        judge();
-    };
+    wait_->setSingleShot(true);
+    wait_->setTimerType(Qt::PreciseTimer);
+    connect(wait_, &QTimer::timeout, this, [this] { pump(); });
+    clock_.start();
 }
 
 BusScan::~BusScan() {
@@ -62,14 +59,16 @@ void BusScan::Start(int firstAddress, int lastAddress, const QList<int>& speeds)
     last_ = lastAddress;
     speeds_ = speeds;
     speedIndex_ = 0;
-    address_ = first_;
     done_ = 0;
     total_ = (last_ - first_ + 1) * static_cast<int>(speeds_.size());
     badChecksums_ = 0;
     finds_.clear();
+    pending_.clear();
+    lastByteMs_ = -1e9;
     running_ = true;
     comm_.SetBaudRate(speeds_.front());
-    askNext();
+    beginPass();
+    pump();
 }
 
 void BusScan::Cancel() {
@@ -77,30 +76,95 @@ void BusScan::Cancel() {
         finish();
 }
 
-int BusScan::waitMs(int baud, int requestBytes, int answerBytes) const {
-    return ScanWaitMs(CharBits(comm_.Settings()), baud, requestBytes, answerBytes);
+double BusScan::nowMs() const {
+    return static_cast<double>(clock_.nsecsElapsed()) / 1e6;
+}
+
+ScanLine BusScan::line(int baud) const {
+    return ScanLine{CharBits(comm_.Settings()), baud, comm_.Latency().ms, extraWaitMs_};
+}
+
+ScanLine BusScan::line() const {
+    return line(comm_.BaudRate());
 }
 
 int BusScan::MsLeft() const {
     if (!running_)
         return 0;
-    const int perSpeed = last_ - first_ + 1;
-    int ms = 0;
+    double ms = 0;
     for (int i = speedIndex_; i < speeds_.size(); ++i) {
-        const int addresses = i == speedIndex_ ? last_ - address_ + 1 : perSpeed;
-        ms += addresses * waitMs(speeds_[i], readRequest(1).size(), ReadAnswerBytes);
+        const ScanLine l = line(speeds_[i]);
+        const int quick = ScanFirstByteMs(l, ReadRequestBytes, false);
+        const int patient = ScanFirstByteMs(l, ReadRequestBytes, true);
+        if (i > speedIndex_) {
+            ms += (last_ - first_ + 1) * quick + patient;
+            continue;
+        }
+        if (phase_ == Phase::Sweep)
+            ms += (sweep_.size() - sweepIndex_) * quick + patient;
+        else if (phase_ == Phase::Tail)
+            ms += std::max(0.0, tailEndMs_ - nowMs());
+        ms += retries_.size() * patient;
     }
-    return ms;
+    return static_cast<int>(ms);
 }
 
-void BusScan::askNext() {
-    step_ = Step::Read;
-    send(readRequest(address_), ReadAnswerBytes);
+// Everything the scan does follows from the time and the bytes seen: the line falling quiet ends
+// what was gathered, a quiet line lets the next request go, a window without an answer closes.
+void BusScan::pump() {
+    while (running_) {
+        const double now = nowMs();
+        const double gap = ScanIdleGapMs(line());
+        if (!pending_.isEmpty()) {
+            if (now - lastByteMs_ < gap)
+                break;
+            takeAnswers(true);
+            if (!pending_.isEmpty())
+                noiseEnded(std::exchange(pending_, {}));
+        } else if (!ask_) {
+            if (now < tailEndMs_)
+                break;
+            if (!rechecking_ && !suspects_.isEmpty()) {
+                rechecking_ = true;
+                phase_ = Phase::Sweep;
+                sweep_ = std::exchange(suspects_, {});
+                sweepIndex_ = 0;
+                ask_ = Ask{sweep_.front()};
+            } else {
+                phase_ = Phase::Retry;
+                nextRetry();
+            }
+        } else if (!ask_->sent) {
+            if (now - lastByteMs_ < gap)
+                break;
+            send();
+        } else {
+            if (now < ask_->deadlineMs)
+                break;
+            windowClosed();
+        }
+    }
+    arm();
 }
 
-void BusScan::send(const QByteArray& request, int answerBytes) {
-    rx_.clear();
-    extended_ = false;
+void BusScan::arm() {
+    if (!running_) {
+        wait_->stop();
+        return;
+    }
+    double wake = 0;
+    if (!pending_.isEmpty() || (ask_ && !ask_->sent))
+        wake = lastByteMs_ + ScanIdleGapMs(line());
+    else if (!ask_)
+        wake = tailEndMs_;
+    else
+        wake = ask_->deadlineMs;
+    wait_->start(static_cast<int>(std::max(0.0, std::ceil(wake - nowMs()))));
+}
+
+void BusScan::send() {
+    Ask& ask = *ask_;
+    const QByteArray request = ask.step == Step::Read ? readRequest(ask.address) : identRequest(ask.address);
     pendingEcho_ = echo_ ? request : QByteArray();
     heldEcho_.clear();
     // A port that refused the bytes is closed and has reported it: the scan cannot go on.
@@ -108,87 +172,117 @@ void BusScan::send(const QByteArray& request, int answerBytes) {
         finish();
         return;
     }
-    wait_->SetInterval(waitMs(comm_.BaudRate(), static_cast<int>(request.size()), answerBytes));
-    wait_->SetEnabled(true);
+    ask.sent = true;
+    lastSendMs_ = nowMs();
+    ask.deadlineMs = lastSendMs_ + ScanFirstByteMs(line(), static_cast<int>(request.size()), ask.patient);
 }
 
 void BusScan::received(const QByteArray& bytes) {
     if (!running_)
         return;
-    QByteArray rest = bytes;
-    if (!pendingEcho_.isEmpty()) {
-        // Bytes that may still be the start of the echo are held; if the echo breaks off they
-        // were the answer after all.
-        const QByteArray request = heldEcho_ + pendingEcho_;
-        const QByteArray seen = heldEcho_ + bytes;
-        const int n = EchoLength(request, seen);
-        const bool partial = n == seen.size() && n < request.size();
-        heldEcho_ = partial ? seen : QByteArray();
-        pendingEcho_ = partial ? request.mid(n) : QByteArray();
-        rest = partial ? QByteArray() : seen.mid(n);
-    }
-    rx_.append(rest);
-    if (complete()) {
-        wait_->SetEnabled(false);
-        judge();
+    lastByteMs_ = nowMs();
+    pending_.append(withoutEcho(bytes));
+    takeAnswers(false);
+    pump();
+}
+
+void BusScan::takeAnswers(bool lineQuiet) {
+    while (running_) {
+        const int length = ScanAnswerLength(pending_, lineQuiet);
+        if (length == 0)
+            break;
+        const QByteArray answer = pending_.left(length);
+        pending_.remove(0, length);
+        answerArrived(answer);
     }
 }
 
-bool BusScan::complete() const {
-    if (rx_.size() >= 2 && (static_cast<uint8_t>(rx_[1]) & ExceptionBit))
-        return rx_.size() >= ExceptionAnswerBytes;
-    if (step_ == Step::Read)
-        return rx_.size() >= ReadAnswerBytes;
-    // Some firmware leaves the function code out of its identification answer.
-    return rx_.size() >= IdentAnswerBytes || (rx_.size() == IdentAnswerBytes - 1 && AnswerChecksumOk(rx_));
+QByteArray BusScan::withoutEcho(const QByteArray& bytes) {
+    if (pendingEcho_.isEmpty())
+        return bytes;
+    // Bytes that may still be the start of the echo are held; if the echo breaks off they were
+    // the answer after all.
+    const QByteArray request = heldEcho_ + pendingEcho_;
+    const QByteArray seen = heldEcho_ + bytes;
+    const int n = EchoLength(request, seen);
+    const bool partial = n == seen.size() && n < request.size();
+    heldEcho_ = partial ? seen : QByteArray();
+    pendingEcho_ = partial ? request.mid(n) : QByteArray();
+    return partial ? QByteArray() : seen.mid(n);
 }
 
-void BusScan::judge() {
-    if (!running_)
+void BusScan::answerArrived(const QByteArray& answer) {
+    const int from = static_cast<uint8_t>(answer.at(0));
+    if (ask_ && ask_->sent && ask_->step == Step::Read && AnswersScanRead(answer, ask_->address)) {
+        // An exception answer is an answer too: a device is there.
+        ScanFind find;
+        find.address = from;
+        find.baud = comm_.BaudRate();
+        finds_.append(find);
+        foundHere_.insert(from);
+        ask_ = Ask{from, Step::Ident, ask_->patient};
         return;
-    // An answer still coming in when the wait ends (a slow device) gets one more wait.
-    if (!rx_.isEmpty() && !complete() && !AnswerChecksumOk(rx_) && !extended_) {
-        extended_ = true;
-        wait_->SetInterval(waitMs(comm_.BaudRate(), 0, 0));
-        wait_->SetEnabled(true);
+    }
+    if (ask_ && ask_->sent && ask_->step == Step::Ident && AnswersScanIdent(answer, ask_->address)) {
+        identEnded(answer);
         return;
     }
-    const bool checksumOk = AnswerChecksumOk(rx_);
-    if (step_ == Step::Ident)
-        judgeIdent(checksumOk);
-    else if (rx_.isEmpty())
-        advance();
-    else
-        judgeRead(checksumOk);
+    // A late answer: its sender is asked again, and the asked device may answer after it.
+    note(from);
+    lineWasBusy(lastByteMs_);
 }
 
-void BusScan::judgeRead(bool checksumOk) {
-    if (!checksumOk) {
+void BusScan::noiseEnded(const QByteArray& bytes) {
+    // Two answers may have met on the line: both the asked address and the one the bytes begin
+    // with are asked again.
+    if (ask_ && ask_->sent)
+        ask_->noisy = true;
+    note(static_cast<uint8_t>(bytes.at(0)));
+    suspectSilentBefore(lastByteMs_);
+    lineWasBusy(lastByteMs_);
+}
+
+void BusScan::lineWasBusy(double quietFromMs) {
+    if (ask_ && ask_->sent)
+        ask_->deadlineMs =
+            std::max(ask_->deadlineMs, quietFromMs + ScanFirstByteAfterQuietMs(line(), ask_->patient));
+}
+
+void BusScan::windowClosed() {
+    const Ask ask = *ask_;
+    if (ask.step == Step::Ident) {
+        if (ask.noisy && !ask.patient) {
+            ask_ = Ask{ask.address, Step::Ident, true};
+            return;
+        }
+        if (ask.noisy)
+            ++badChecksums_;
+        identEnded({});
+        return;
+    }
+    if (ask.noisy && ask.patient)
         ++badChecksums_;
-        advance();
-        return;
-    }
-    if (static_cast<uint8_t>(rx_[0]) != address_) {
-        advance();
-        return;
-    }
-    // An exception answer is an answer too: a device is there.
-    ScanFind find;
-    find.address = address_;
-    find.baud = comm_.BaudRate();
-    finds_.append(find);
-    step_ = Step::Ident;
-    send(identRequest(address_), IdentAnswerBytes);
+    else if (ask.noisy)
+        note(ask.address);
+    else if (!ask.patient)
+        silent_.append({ask.address, lastSendMs_});
+    advance();
 }
 
-void BusScan::judgeIdent(bool checksumOk) {
+void BusScan::suspectSilentBefore(double ms) {
+    if (rechecking_)
+        return;
+    const double since = ms - ScanFirstByteMs(line(), ReadRequestBytes, true);
+    for (const SilentAsk& ask : std::as_const(silent_))
+        if (ask.sentMs >= since && !suspects_.contains(ask.address) && !foundHere_.contains(ask.address))
+            suspects_.append(ask.address);
+}
+
+void BusScan::identEnded(const QByteArray& answer) {
     ScanFind& find = finds_.back();
     // A device that does not know the identification (silence, an exception) is listed all the same.
-    if (!rx_.isEmpty() && !checksumOk) {
-        ++badChecksums_;
-    } else if (checksumOk && static_cast<uint8_t>(rx_[0]) == address_ &&
-               !(static_cast<uint8_t>(rx_[1]) & ExceptionBit)) {
-        const Identification id = DecodeIdentificationAnswer(ContiguousText(rx_.mid(1)));
+    if (answer.size() > ScanAnswer::ExceptionBytes) {
+        const Identification id = DecodeIdentificationAnswer(ContiguousText(answer.mid(1)));
         if (!id.tooShort) {
             find.identified = true;
             find.ident = id;
@@ -200,28 +294,75 @@ void BusScan::judgeIdent(bool checksumOk) {
     advance();
 }
 
+void BusScan::note(int address) {
+    if (address < first_ || address > last_ || foundHere_.contains(address) ||
+        askedPatiently_.contains(address) || retries_.contains(address))
+        return;
+    retries_.append(address);
+}
+
 void BusScan::advance() {
     if (!running_)
         return;
-    ++done_;
-    if (address_ < last_) {
-        ++address_;
-    } else if (speedIndex_ + 1 < speeds_.size()) {
-        ++speedIndex_;
-        address_ = first_;
-        comm_.SetBaudRate(speeds_[speedIndex_]);
-    } else {
-        finish();
+    if (phase_ != Phase::Sweep) {
+        nextRetry();
         return;
+    }
+    if (!rechecking_)
+        ++done_;
+    while (++sweepIndex_ < sweep_.size() && foundHere_.contains(sweep_[sweepIndex_])) {
+    }
+    if (sweepIndex_ < sweep_.size()) {
+        ask_ = Ask{sweep_[sweepIndex_]};
+    } else {
+        // Late answers to the last requests still have time to come.
+        phase_ = Phase::Tail;
+        ask_.reset();
+        tailEndMs_ = lastSendMs_ + ScanFirstByteMs(line(), ReadRequestBytes, true);
     }
     if (OnProgress)
         OnProgress();
-    askNext();
+}
+
+void BusScan::beginPass() {
+    phase_ = Phase::Sweep;
+    sweep_.clear();
+    for (int address = first_; address <= last_; ++address)
+        sweep_.append(address);
+    sweepIndex_ = 0;
+    rechecking_ = false;
+    retries_.clear();
+    askedPatiently_.clear();
+    foundHere_.clear();
+    silent_.clear();
+    suspects_.clear();
+    ask_ = Ask{first_};
+}
+
+void BusScan::nextRetry() {
+    while (!retries_.isEmpty()) {
+        const int address = retries_.takeFirst();
+        if (foundHere_.contains(address))
+            continue;
+        askedPatiently_.insert(address);
+        ask_ = Ask{address, Step::Read, true};
+        return;
+    }
+    if (speedIndex_ + 1 >= speeds_.size()) {
+        finish();
+        return;
+    }
+    ++speedIndex_;
+    comm_.SetBaudRate(speeds_[speedIndex_]);
+    pending_.clear();
+    beginPass();
 }
 
 void BusScan::finish() {
     running_ = false;
-    wait_->SetEnabled(false);
+    wait_->stop();
+    ask_.reset();
+    pending_.clear();
     comm_.OnReceiveData = savedReceive_;
     savedReceive_ = nullptr;
     comm_.SetBaudRate(savedBaud_);

@@ -25,6 +25,7 @@ namespace {
 
 enum Column { ColAddress, ColSpeed, ColType, ColVersion, ColSerial };
 constexpr int MaxAddress = 247;
+constexpr int MaxExtraWaitMs = 2000;
 
 QList<int> deviceSpeeds() {
     QList<int> speeds;
@@ -53,6 +54,13 @@ TBusScanForm::TBusScanForm(TComm32& comm, Dialogs& dialogs, const QString& progr
     EditAdrTo->setValue(MaxAddress);
     CheckAllSpeeds = new QCheckBox("На всех скоростях устройств (1200 - 230400)");
     CheckAllSpeeds->setObjectName("CheckAllSpeeds");
+    EditExtraWait = new QSpinBox;
+    EditExtraWait->setObjectName("EditExtraWait");
+    EditExtraWait->setRange(0, MaxExtraWaitMs);
+    EditExtraWait->setSingleStep(10);
+    EditExtraWait->setValue(0);
+    EditExtraWait->setToolTip("Для медленных устройств и преобразователей с большой задержкой: каждый адрес "
+                              "ждёт ответа дольше на столько миллисекунд");
     BtnScanStart = new QPushButton("Начать поиск");
     BtnScanStart->setObjectName("BtnScanStart");
     BtnScanCancel = new QPushButton("Остановить");
@@ -81,6 +89,10 @@ TBusScanForm::TBusScanForm(TComm32& comm, Dialogs& dialogs, const QString& progr
     range->addWidget(new QLabel("по"));
     range->addWidget(EditAdrTo);
     range->addStretch();
+    auto* wait = new QHBoxLayout;
+    wait->addWidget(new QLabel("Дополнительное ожидание ответа, мс"));
+    wait->addWidget(EditExtraWait);
+    wait->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnScanStart);
     buttons->addWidget(BtnScanCancel);
@@ -89,6 +101,7 @@ TBusScanForm::TBusScanForm(TComm32& comm, Dialogs& dialogs, const QString& progr
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(range);
     layout->addWidget(CheckAllSpeeds);
+    layout->addLayout(wait);
     layout->addLayout(buttons);
     layout->addWidget(ProgressScan);
     layout->addWidget(GridDevices, 1);
@@ -120,6 +133,7 @@ void TBusScanForm::BtnScanStartClick() {
     LabelBadCrc->clear();
     BtnScanStart->setEnabled(false);
     BtnScanCancel->setEnabled(true);
+    scan_->SetExtraWaitMs(EditExtraWait->value());
     try {
         scan_->Start(first, last, speeds);
     } catch (...) {
@@ -158,7 +172,12 @@ QString TBusScanForm::typeName(const QString& code) const {
 }
 
 void TBusScanForm::addFind(const ScanFind& find) {
-    const int row = GridDevices->rowCount();
+    // A slow device is found after its neighbours: its row still goes in the order of addresses
+    // among those of its speed.
+    int row = GridDevices->rowCount();
+    while (row > 0 && GridDevices->item(row - 1, ColSpeed)->data(Qt::UserRole).toInt() == find.baud &&
+           GridDevices->item(row - 1, ColAddress)->data(Qt::UserRole).toInt() > find.address)
+        --row;
     GridDevices->insertRow(row);
     const auto cell = [this, row](int column, const QString& text) {
         GridDevices->setItem(row, column, new QTableWidgetItem(text));

@@ -1,7 +1,8 @@
 #pragma once
 // The bus scan dialog: the range of addresses, the port's speed or all eight device speeds, a
 // progress bar with the time left, the devices found and the answers whose checksum was wrong.
-// A double click on a device hands its address and speed to the window.
+// The wait at each address can be lengthened for slow devices. A double click on a device hands
+// its address and speed to the window.
 #include <QDialog>
 #include <functional>
 
@@ -28,6 +29,7 @@ public:
     QSpinBox* EditAdrFrom;
     QSpinBox* EditAdrTo;
     QCheckBox* CheckAllSpeeds;
+    QSpinBox* EditExtraWait;
     QPushButton* BtnScanStart;
     QPushButton* BtnScanCancel;
     QProgressBar* ProgressScan;

@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     for (const SimDeviceSpec& wanted : options->devices) {
         SimDevice& device = bus.addDevice(wanted.address, wanted.model, wanted.serial);
         device.speedCode = *simSpeedCodeOfBaud(options->baud);
-        device.reactionMs = options->reactionMs.value_or(device.reactionMs);
+        device.reactionMs = wanted.reactionMs.value_or(options->reactionMs.value_or(device.reactionMs));
         device.loader.fault = options->loaderFault;
         device.loader.startAnswerAddress = options->loaderAnswerAddress;
         device.loader.recordAnswerAddress = options->loaderAnswerAddress;

@@ -2,9 +2,12 @@
 
 #include "sim/sim_speed.h"
 
+#include <algorithm>
+#include <utility>
+
 const char* const SimUsage =
     "usage: korvanta-sim LINK [--baud N] [--device ADDR:MODEL[:SERIAL]]... [--log FILE] [--no-pace] "
-    "[--echo] [--line-faults ADDR] [--stream ADDR:SECONDS]\n"
+    "[--reaction [ADDR:]MS]... [--echo] [--line-faults ADDR] [--stream ADDR:SECONDS]\n"
     "  LINK     path of the symbolic link to the pseudo-terminal the devices are served on\n"
     "  --baud   speed of the line and of its devices (default 9600); a device hears only the\n"
     "           requests sent at its own speed, which a register write can change\n"
@@ -14,6 +17,8 @@ const char* const SimUsage =
     "  --log    append every request frame received to FILE, one line of hex bytes each\n"
     "  --no-pace send answers at once instead of at the line speed\n"
     "  --reaction MS  every device answers MS milliseconds after a request (default 2)\n"
+    "  --reaction ADDR:MS  the device at ADDR answers after MS milliseconds, whatever the one for\n"
+    "           all devices; repeatable, so devices of different speed share the line\n"
     "  --loader-fault LINE:LETTER[:TIMES]  the loader answers record line LINE (1 = first) with\n"
     "           LETTER (R, E, F, O, or - for no answer), TIMES sends in a row (default 1)\n"
     "  --loader-from ADDR  the loader answers with bus address ADDR (0..255) instead of its own\n"
@@ -50,7 +55,7 @@ std::optional<SimDeviceSpec> parseDevice(const QString& text, QString* error) {
             return std::nullopt;
         }
     }
-    return SimDeviceSpec{static_cast<uint8_t>(address), *model, serial};
+    return SimDeviceSpec{static_cast<uint8_t>(address), *model, serial, std::nullopt};
 }
 
 std::optional<SimLoaderFault> parseLoaderFault(const QString& text, QString* error) {
@@ -72,10 +77,30 @@ std::optional<SimLoaderFault> parseLoaderFault(const QString& text, QString* err
     return fault;
 }
 
+// "MS" for every device, or "ADDR:MS" for one; false when neither.
+bool parseReaction(const QString& text, SimOptions& options, std::vector<std::pair<uint, int>>& perDevice) {
+    const QStringList parts = text.split(':');
+    bool ok = parts.size() == 1 || parts.size() == 2;
+    const int ms = ok ? parts.back().toInt(&ok) : -1;
+    if (!ok || ms < 0)
+        return false;
+    if (parts.size() == 1) {
+        options.reactionMs = ms;
+        return true;
+    }
+    const uint address = parts[0].toUInt(&ok);
+    if (!ok || address < 1 || address > 255)
+        return false;
+    perDevice.emplace_back(address, ms);
+    return true;
+}
+
 } // namespace
 
 std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString* error) {
     SimOptions options;
+    // Applied once all devices are known: the option may come before the device it names.
+    std::vector<std::pair<uint, int>> deviceReactions;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         const bool takesValue = arg == "--baud" || arg == "--device" || arg == "--log" ||
@@ -106,10 +131,8 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
         } else if (arg == "--log") {
             options.logPath = arguments[++i];
         } else if (arg == "--reaction") {
-            bool ok = false;
-            options.reactionMs = arguments[++i].toInt(&ok);
-            if (!ok || *options.reactionMs < 0) {
-                *error = "--reaction needs a number of milliseconds, 0 or more";
+            if (!parseReaction(arguments[++i], options, deviceReactions)) {
+                *error = "--reaction needs MS or ADDR:MS, an address 1..255 and milliseconds, 0 or more";
                 return std::nullopt;
             }
         } else if (arg == "--loader-fault") {
@@ -140,8 +163,8 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
             bool addressOk = false, secondsOk = false;
             const uint address = parts.value(0).toUInt(&addressOk);
             const int seconds = parts.value(1).toInt(&secondsOk);
-            if (parts.size() != 2 || !addressOk || !secondsOk || address < 1 || address > 255 || seconds < 1 ||
-                seconds > 3600) {
+            if (parts.size() != 2 || !addressOk || !secondsOk || address < 1 || address > 255 ||
+                seconds < 1 || seconds > 3600) {
                 *error = "--stream needs ADDR:SECONDS, an address 1..255 and 1..3600 seconds";
                 return std::nullopt;
             }
@@ -160,6 +183,15 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
         return std::nullopt;
     }
     if (options.devices.empty())
-        options.devices.push_back({DefaultAddress, SimModel::Korvanta10C, DefaultSerial});
+        options.devices.push_back({DefaultAddress, SimModel::Korvanta10C, DefaultSerial, std::nullopt});
+    for (const auto& [address, ms] : deviceReactions) {
+        const auto named = std::find_if(options.devices.begin(), options.devices.end(),
+                                        [address](const SimDeviceSpec& d) { return d.address == address; });
+        if (named == options.devices.end()) {
+            *error = QStringLiteral("--reaction %1:%2: no device at address %1").arg(address).arg(ms);
+            return std::nullopt;
+        }
+        named->reactionMs = ms;
+    }
     return options;
 }

@@ -13,6 +13,8 @@ struct SimDeviceSpec {
     uint8_t address;
     SimModel model;
     uint32_t serial;
+    // Time from the end of a request to its answer; nullopt takes the one for all devices.
+    std::optional<int> reactionMs;
 };
 
 struct SimOptions {
@@ -24,6 +26,7 @@ struct SimOptions {
     QString logPath;
     std::vector<SimDeviceSpec> devices; // one Korvanta10C at 17, serial 1234567, when none is given
     // Time each device takes from the end of a request to its answer; nullopt keeps its own.
+    // A device's own (--reaction ADDR:MS) goes before it.
     std::optional<int> reactionMs;
     // For the firmware loader of every device.
     SimLoaderFault loaderFault;

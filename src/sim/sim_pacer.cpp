@@ -5,6 +5,14 @@
 #include <algorithm>
 
 void SimPacer::schedule(const SimReply& reply, SimLineClock::time_point requestEnd, double charMs) {
+    if (reply.bytes.isEmpty())
+        return;
+    const auto ownEnd = requestEnd + simMs(simByteDueMs(reply, int(reply.bytes.size()) - 1, charMs));
+    if (!pending_.empty() && ownEnd < pending_.front().first) {
+        for (int i = int(reply.bytes.size()) - 1; i >= 0; --i)
+            pending_.emplace_front(requestEnd + simMs(simByteDueMs(reply, i, charMs)), reply.bytes[i]);
+        return;
+    }
     const SimLineClock::time_point start =
         pending_.empty() ? requestEnd : std::max(requestEnd, pending_.back().first);
     for (int i = 0; i < reply.bytes.size(); ++i)

@@ -12,7 +12,8 @@
 class SimPacer {
 public:
     // charMs 0 sends each piece of the answer as soon as the device has made it. An answer queues
-    // behind the bytes still waiting, as on one line.
+    // behind the bytes still waiting, as on one line, unless it is over before the first of them
+    // is due: a quick device answers while a slow one has yet to start.
     void schedule(const SimReply& reply, SimLineClock::time_point requestEnd, double charMs);
 
     std::optional<SimLineClock::time_point> nextDue() const;

@@ -46,13 +46,26 @@ bool SimTransport::write(const QByteArray& bytes) {
     if (echo_)
         QTimer::singleShot(static_cast<int>(std::ceil(requestMs)), Qt::PreciseTimer, &timers_,
                            [this, bytes, generation = generation_] { deliver(bytes, generation); });
+    // Bytes are handed on as they arrive, as a port without latency does: those due within the
+    // same millisecond together. An answer sent in chunks stands for an adapter that hands on
+    // what it holds in reads: each chunk arrives whole.
     for (const SimReply& reply : bus_.submit(bytes)) {
-        int sent = 0;
+        const auto dueMs = [&](int index) {
+            return static_cast<int>(std::ceil(requestMs + simByteDueMs(reply, index, charMs)));
+        };
+        int index = 0;
         for (const QByteArray& piece : simPieces(reply)) {
-            sent += static_cast<int>(piece.size());
-            const double due = requestMs + simByteDueMs(reply, sent - 1, charMs);
-            QTimer::singleShot(static_cast<int>(std::ceil(due)), Qt::PreciseTimer, &timers_,
-                               [this, piece, generation = generation_] { deliver(piece, generation); });
+            for (int at = 0; at < piece.size();) {
+                int end = at + 1;
+                while (end < piece.size() && (reply.chunkSize > 0 || dueMs(index + end) == dueMs(index + at)))
+                    ++end;
+                QTimer::singleShot(dueMs(index + end - 1), Qt::PreciseTimer, &timers_,
+                                   [this, part = piece.mid(at, end - at), generation = generation_] {
+                                       deliver(part, generation);
+                                   });
+                at = end;
+            }
+            index += static_cast<int>(piece.size());
         }
     }
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // The serial transport seam served by an in-process bus of simulated devices. Each write() is one
 // request frame; the answers come back through onReceived from the Qt event loop, after the
-// device's delay and the time the bytes take on the line at the opened line speed.
+// device's delay, each byte when it has crossed the line at the opened line speed.
 #include "platform/serial_transport.h"
 #include "sim/sim_bus.h"
 
@@ -19,6 +19,8 @@ public:
     bool apply(const LineSettings& settings) override;
     bool write(const QByteArray& bytes) override;
     QStringList availablePorts(const QString& storedPort) const override;
+    // Answers are handed on the moment they are due, as from a pseudo-terminal.
+    ReceiveLatency receiveLatency() const override { return {false, ReceiveLatency::LowMs}; }
 
     // What the test can set. An empty port list is a system without serial ports.
     void setAvailablePorts(const QStringList& ports) { ports_ = ports; }

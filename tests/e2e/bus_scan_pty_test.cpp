@@ -47,6 +47,27 @@ private slots:
         QCOMPARE(main->ListBox1->Count(), 0);
         QVERIFY(dialogs.messages().isEmpty());
     }
+
+    // 3 answers 30 ms after a request and 4 after 2 ms, at 9600 bit/s: 3's answer comes while
+    // the scan is at 4 or 5, and it is neither taken for theirs nor does it hide them.
+    void aSlowDeviceAndItsQuickNeighbourAreBothFoundWhereTheyAre() {
+        SimWindow rig(
+            {"--device", "3:10C:3030", "--device", "4:10C:4002", "--reaction", "3:30", "--reaction", "4:2"});
+        QVERIFY(rig.simReady());
+        TMain* const main = &rig.main();
+        QStringList found;
+        main->Options().onScanDialog = [&](QDialog& dialog) {
+            auto& form = static_cast<TBusScanForm&>(dialog);
+            form.EditAdrTo->setValue(6);
+            QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 20000);
+            for (int r = 0; r < form.GridDevices->rowCount(); ++r)
+                found << form.GridDevices->item(r, 0)->text() + " " + form.GridDevices->item(r, 4)->text();
+        };
+        main->MMO_Scan->trigger();
+        QCOMPARE(found, (QStringList{"3 (03h) 00 003 030", "4 (04h) 00 004 002"}));
+        QVERIFY(rig.dialogs.messages().isEmpty());
+    }
 };
 
 QTEST_MAIN(BusScanPtyTest)

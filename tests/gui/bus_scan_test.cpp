@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -100,9 +101,65 @@ private slots:
             scan(form, 1, 20, false);
             QCOMPARE(form.GridDevices->rowCount(), 2);
             QCOMPARE(form.GridDevices->item(1, 0)->text(), QString("9 (09h)"));
-            // One read and, for each device found, one identification a address: nothing else.
-            QCOMPARE(rig->bus.requests().size(), 20 + 2);
-            QCOMPARE(rig->wire().first(), FrameText("010400010001"));
+            // Every address read, one identification for each device found, the devices read
+            // once; only addresses without a good answer are asked again (after the spoilt one
+            // from 12, which may have been two answers that met).
+            const QStringList wire = rig->wire();
+            QCOMPARE(wire.first(), FrameText("010400010001"));
+            for (int address = 1; address <= 20; ++address) {
+                const qsizetype reads = wire.count(FrameText(HexByte(address) + "0400010001"));
+                QVERIFY(reads >= 1);
+                if (address == 3 || address == 9)
+                    QCOMPARE(reads, 1);
+            }
+            QCOMPARE(wire.count(FrameText("0C0400010001")), 2);
+            QCOMPARE(wire.filter(QRegularExpression("^..2B")),
+                     (QStringList{FrameText("032B"), FrameText("092B")}));
+        });
+    }
+
+    // 3 answers 30 ms after the request, when the scan has long asked 4, which answers in 2 ms:
+    // the late answer is 3's, not 4's, and both are found where they are.
+    void aSlowDeviceIsFoundAtItsAddressAndItsQuickNeighbourStays() {
+        rig->bus.device(3)->reactionMs = 30;
+        rig->bus.addDevice(4, SimModel::Korvanta10, 5555555);
+        rig->bus.addDevice(6, SimModel::Korvanta10, 6666666).reactionMs = 200;
+        withScanDialog([this](TBusScanForm& form) {
+            scan(form, 1, 6, false);
+            QCOMPARE(rows(form), (QList<Row>{{"3 (03h)", "9600", "Korvanta10C", "12", "01 111 111"},
+                                             {"4 (04h)", "9600", "Korvanta10", "12", "05 555 555"},
+                                             {"6 (06h)", "9600", "Korvanta10", "12", "06 666 666"}}));
+            QVERIFY(form.LabelBadCrc->text().isEmpty());
+        });
+    }
+
+    // Firmware that leaves the function code out of its identification, with a version of 128
+    // or more: the version byte is no exception's function byte, and nothing of the answer is
+    // left over for the next address.
+    void aNineByteIdentificationWithAHighVersionIsNoException() {
+        SimDevice& nine = *rig->bus.device(3);
+        nine.nineByteIdent = true;
+        nine.version = 0x91;
+        rig->bus.addDevice(4, SimModel::Korvanta10, 5555555);
+        withScanDialog([this](TBusScanForm& form) {
+            scan(form, 2, 5, false);
+            QCOMPARE(rows(form), (QList<Row>{{"3 (03h)", "9600", "Korvanta10C", "145", "01 111 111"},
+                                             {"4 (04h)", "9600", "Korvanta10", "12", "05 555 555"}}));
+            QVERIFY(form.LabelBadCrc->text().isEmpty());
+        });
+    }
+
+    // A device 40 ms slow answers within the lengthened wait: no second read for it.
+    void theUserCanLengthenTheWait() {
+        rig->bus.device(3)->reactionMs = 40;
+        withScanDialog([this](TBusScanForm& form) {
+            QCOMPARE(form.EditExtraWait->value(), 0);
+            form.EditExtraWait->setValue(60);
+            scan(form, 2, 4, false);
+            QCOMPARE(form.GridDevices->rowCount(), 1);
+            QCOMPARE(form.GridDevices->item(0, 4)->text(), QString("01 111 111"));
+            QCOMPARE(rig->wire(), (QStringList{FrameText("020400010001"), FrameText("030400010001"),
+                                               FrameText("032B"), FrameText("040400010001")}));
         });
     }
 

@@ -76,6 +76,20 @@ TEST(SimPacer, UnpacedAnswerGoesAtOnceAndQueuesBehindTheLast) {
     EXPECT_EQ(pacer.takeDue(t + simMs(4)), "xy");
 }
 
+TEST(SimPacer, AQuickAnswerGoesAheadOfASlowOneThatHasYetToStart) {
+    SimPacer pacer;
+    const auto t = SimLineClock::now();
+    pacer.schedule(SimReply{QByteArray("slow"), 30, 0, 0}, t, 1.0);
+    // Asked 10 ms later, over 2 ms after that: before the slow answer's first byte at 31 ms.
+    pacer.schedule(SimReply{QByteArray("ab"), 2, 0, 0}, t + simMs(10), 1.0);
+    EXPECT_EQ(pacer.takeDue(t + simMs(14)), "ab");
+    EXPECT_EQ(pacer.takeDue(t + simMs(40)), "slow");
+    // One that would overlap the waiting bytes queues behind them.
+    pacer.schedule(SimReply{QByteArray("late"), 30, 0, 0}, t + simMs(40), 1.0);
+    pacer.schedule(SimReply{QByteArray("xy"), 29, 0, 0}, t + simMs(42), 1.0);
+    EXPECT_EQ(pacer.takeDue(t + simMs(200)), "latexy");
+}
+
 TEST(SimStream, AnswerThenBytesAtTheLineSpeedWithoutAGapUntilTheTimeIsUp) {
     SimStream stream(17, 1);
     const auto t = SimLineClock::now();
@@ -132,8 +146,8 @@ TEST(SimOptions, TakesEveryOption) {
 
 TEST(SimOptions, TakesTheLoaderAndReactionOptions) {
     QString error;
-    const auto options = parseSimOptions({"/tmp/link", "--loader-fault", "5:F", "--loader-from", "7", "--reaction", "0"},
-                                         &error);
+    const auto options = parseSimOptions(
+        {"/tmp/link", "--loader-fault", "5:F", "--loader-from", "7", "--reaction", "0"}, &error);
     ASSERT_TRUE(options) << error.toStdString();
     EXPECT_EQ(options->loaderFault.line, 5);
     EXPECT_EQ(options->loaderFault.letter, 'F');
@@ -144,6 +158,14 @@ TEST(SimOptions, TakesTheLoaderAndReactionOptions) {
     ASSERT_TRUE(silent) << error.toStdString();
     EXPECT_EQ(silent->loaderFault.letter, '\0');
     EXPECT_EQ(silent->loaderFault.times, 3);
+    // A device's own reaction goes before the one for all, whichever comes first.
+    const auto mixed = parseSimOptions({"/tmp/link", "--reaction", "4:30", "--reaction", "5", "--device",
+                                        "3:10C", "--device", "4:10C", "--reaction", "3:200"},
+                                       &error);
+    ASSERT_TRUE(mixed) << error.toStdString();
+    EXPECT_EQ(mixed->reactionMs, 5);
+    EXPECT_EQ(mixed->devices[0].reactionMs, 200);
+    EXPECT_EQ(mixed->devices[1].reactionMs, 30);
     const auto streaming = parseSimOptions({"/tmp/link", "--stream", "17:60"}, &error);
     ASSERT_TRUE(streaming && streaming->stream) << error.toStdString();
     EXPECT_EQ(streaming->stream->address, 17);
@@ -170,6 +192,10 @@ TEST(SimOptions, RefusesWrongArguments) {
         {"/tmp/link", "--loader-fault", "3"},
         {"/tmp/link", "--loader-from", "256"},
         {"/tmp/link", "--reaction", "-1"},
+        {"/tmp/link", "--reaction", "17:-1"},
+        {"/tmp/link", "--reaction", "0:5"},
+        {"/tmp/link", "--reaction", "3:5"},
+        {"/tmp/link", "--reaction", "17:5:1"},
         {"/tmp/link", "--stream", "17"},
         {"/tmp/link", "--stream", "0:60"},
         {"/tmp/link", "--stream", "17:0"},

@@ -48,16 +48,23 @@ protected:
     qint64 firstPieceMs = -1;
 };
 
-TEST_F(SimTransportTest, AnswerComesThroughTheEventLoopAfterItsTimeOnTheLine) {
+TEST_F(SimTransportTest, AnswerBytesComeThroughTheEventLoopAsTheyCrossTheLine) {
     ASSERT_EQ(transport.open(LineSettings{}), OpenFailure::None);
     clock.start();
     ASSERT_TRUE(transport.write(frame("110400010002")));
     EXPECT_TRUE(pieces.isEmpty());
-    waitForPieces(1);
-    ASSERT_EQ(pieces.size(), 1);
-    EXPECT_EQ(pieces[0], frame("11040411040000"));
-    // 8 request and 9 answer characters of 10 bits at 9600 bit/s, and the device's 2 ms.
-    EXPECT_GE(firstPieceMs, 19);
+    const QByteArray answer = frame("11040411040000");
+    QElapsedTimer waited;
+    waited.start();
+    while (pieces.join().size() < answer.size() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const qint64 lastPieceMs = clock.elapsed();
+    EXPECT_EQ(pieces.join(), answer);
+    // The first byte after 8 request characters of 10 bits at 9600 bit/s, the device's 2 ms and
+    // its own character; the last after all 9 answer characters.
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_GE(firstPieceMs, 11);
+    EXPECT_GE(lastPieceMs, 19);
     EXPECT_EQ(bus.requests(), QList<QByteArray>{frame("110400010002")});
 }
 
