@@ -385,6 +385,11 @@ bool FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
     // An open port shows that the system has one; asking the system for its ports takes longer
     // than a record's whole exchange, so it is asked only when the port has to be opened.
     if (!comm_.Connected()) {
+        // A port closed by a failure has its report queued already: taken in before the port is
+        // opened again, so a lost line is never reopened under the upload.
+        ProcessMessages();
+        if (lineLost_)
+            return false;
         if (!exchange_.ComPortsPresent())
             return false;
         comm_.Open();
@@ -403,9 +408,10 @@ bool FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
     return true;
 }
 
-// Ends once enough of the answer is in to judge it, when TimerFW has stopped, or at an abort.
+// Ends once enough of the answer is in to judge it, when TimerFW has stopped, at an abort, or when
+// the line is lost (a loss reported before TimerFW was started for this wait does not stop it).
 void FirmwareUpload::waitForAnswer(int judgedDigits) {
-    while (exchange_.RxHex.size() < judgedDigits && TimerFW->Enabled() && !FwAborted)
+    while (exchange_.RxHex.size() < judgedDigits && TimerFW->Enabled() && !FwAborted && !lineLost_)
         waitForEvents();
     TimerFW->SetEnabled(false);
     TimerFW->SetEnabled(true);
@@ -435,7 +441,7 @@ void FirmwareUpload::takeRestOfAnswer(int wholeDigits) {
 }
 
 void FirmwareUpload::pause() {
-    while (TimerFW->Enabled())
+    while (TimerFW->Enabled() && !lineLost_)
         waitForEvents();
 }
 

@@ -536,6 +536,8 @@ private slots:
         QCOMPARE(fw->FwLineCount, 3);
         QCOMPARE(logLines(FirmwareUpload::LineLostMessage(3)).size(), 1);
         QVERIFY(logLines(FirmwareUpload::LineLostMessage(3)).front().contains("Input/output error"));
+        // The lost port is not opened again under the upload.
+        QCOMPARE(rig->transport->openCount(), 1);
         QVERIFY(!fw->Running());
         QVERIFY(rig->main->N7->isEnabled());
     }
