@@ -37,11 +37,30 @@ bool IsBlankFirmwareLine(const QByteArray& line) {
 
 FirmwareLineVerdict CheckFirmwareLine(const QByteArray& line) {
     if (line.size() > MaxFirmwareLineChars(line))
-        return {FirmwareLineVerdict::Kind::TooLong};
+        return {line.startsWith(':') ? FirmwareLineVerdict::Kind::TooLong
+                                     : FirmwareLineVerdict::Kind::TextTooLong};
     if (line.startsWith(':') && !IsIntelHexRecord(line))
         return {FirmwareLineVerdict::Kind::BadRecord};
     return {};
 }
+
+namespace {
+
+FirmwareFileCheck::Kind fileKind(FirmwareLineVerdict::Kind kind) {
+    switch (kind) {
+    case FirmwareLineVerdict::Kind::TooLong:
+        return FirmwareFileCheck::Kind::TooLong;
+    case FirmwareLineVerdict::Kind::TextTooLong:
+        return FirmwareFileCheck::Kind::TextTooLong;
+    case FirmwareLineVerdict::Kind::BadRecord:
+        return FirmwareFileCheck::Kind::BadRecord;
+    case FirmwareLineVerdict::Kind::Good:
+        break;
+    }
+    return FirmwareFileCheck::Kind::Accepted;
+}
+
+} // namespace
 
 FirmwareFileCheck CheckFirmwareFile(const QByteArray& content) {
     const QList<QByteArray> lines = SplitFirmwareLines(content);
@@ -57,9 +76,8 @@ FirmwareFileCheck CheckFirmwareFile(const QByteArray& content) {
             continue;
         const FirmwareLineVerdict verdict = CheckFirmwareLine(lines[i]);
         if (!verdict.good()) {
-            check.kind = verdict.kind == FirmwareLineVerdict::Kind::TooLong
-                             ? FirmwareFileCheck::Kind::TooLong
-                             : FirmwareFileCheck::Kind::BadRecord;
+            check.kind = fileKind(verdict.kind);
+            check.badVerdict = verdict;
             check.badLine = i + 1;
             return check;
         }
@@ -72,7 +90,16 @@ QString BadFirmwareLineMessage(FirmwareLineVerdict::Kind kind, int lineNumber) {
         return QStringLiteral(
                    "Строка %1 файла прошивки не помещается в кадр: в записи не больше %2 символов.")
             .arg(lineNumber)
-            .arg(FirmwareFrameBufferBytes - 4);
+            .arg(MaxFirmwareLineChars(":"));
+    if (kind == FirmwareLineVerdict::Kind::TextTooLong)
+        return QStringLiteral("Строка %1 файла прошивки не помещается в кадр: в строке без \":\" в начале не "
+                              "больше %2 символов.")
+            .arg(lineNumber)
+            .arg(MaxFirmwareLineChars({}));
     return QStringLiteral("Строка %1 файла прошивки не является правильной записью Intel HEX.")
         .arg(lineNumber);
+}
+
+QString BadFirmwareLineMessage(const FirmwareFileCheck& check) {
+    return BadFirmwareLineMessage(check.badVerdict.kind, check.badLine);
 }

@@ -18,7 +18,9 @@ bool IsIntelHexRecord(const QByteArray& line);
 bool IsBlankFirmwareLine(const QByteArray& line);
 
 struct FirmwareLineVerdict {
-    enum class Kind { Good, TooLong, BadRecord };
+    // TooLong: a record longer than a record may be; TextTooLong: any other line longer than a
+    // line without the record's line end may be.
+    enum class Kind { Good, TooLong, TextTooLong, BadRecord };
     Kind kind = Kind::Good;
     bool good() const { return kind == Kind::Good; }
 };
@@ -27,14 +29,17 @@ struct FirmwareLineVerdict {
 FirmwareLineVerdict CheckFirmwareLine(const QByteArray& line);
 
 struct FirmwareFileCheck {
-    enum class Kind { Accepted, NotIntelHex, TooLong, BadRecord };
+    enum class Kind { Accepted, NotIntelHex, TooLong, TextTooLong, BadRecord };
     Kind kind = Kind::Accepted;
-    int lineCount = 0; // every line, blank ones included
-    int badLine = 0;   // 1-based number of the first bad line
+    int lineCount = 0;              // every line, blank ones included
+    int badLine = 0;                // 1-based number of the first bad line
+    FirmwareLineVerdict badVerdict; // what is wrong with that line, unless the file is NotIntelHex
     bool accepted() const { return kind == Kind::Accepted; }
 };
 
 FirmwareFileCheck CheckFirmwareFile(const QByteArray& content);
 
-// The message that refuses a bad line, naming its number.
+// The message that refuses a bad line, naming its number and, for a long line, the limit it broke.
 QString BadFirmwareLineMessage(FirmwareLineVerdict::Kind kind, int lineNumber);
+// The same for the first bad line a file check found.
+QString BadFirmwareLineMessage(const FirmwareFileCheck& check);

@@ -7,6 +7,7 @@
 #include "firmware/loader_answers.h"
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_timing.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -19,9 +20,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
+#include <exception>
 
 const QString FirmwareUpload::NotIntelHexMessage = QStringLiteral("Формат файла не Intel HEX!");
 const QString FirmwareUpload::AddressEmptyMessage = QStringLiteral("Поле Адрес пусто!");
+const QString FirmwareUpload::AddressInvalidMessage = QStringLiteral("Некорректный ввод данных!");
 const QString FirmwareUpload::CancelledMessage = QStringLiteral(" Загрузка прошивки отменена.");
 const QString FirmwareUpload::NoStartAnswerMessage =
     QStringLiteral(" Датчик не ответил на запрос начать прошивку.");
@@ -36,6 +40,15 @@ const QString FirmwareUpload::StartCaption = QStringLiteral("Старт");
 const QString FirmwareUpload::AbortCaption = QStringLiteral("Прервать");
 const QString FirmwareUpload::UpdateCaption = QStringLiteral("Обновить прошивку");
 const QString FirmwareUpload::SuccessCaption = QStringLiteral("OK !");
+const QString FirmwareUpload::UnexpectedErrorMessage =
+    QStringLiteral("Непредвиденная ошибка. Загрузка прошивки прервана.");
+
+QString FirmwareUpload::LineLostMessage(int fileLine) {
+    if (fileLine == 0)
+        return QStringLiteral("Линия связи потеряна при запросе начать прошивку. Загрузка прервана.");
+    return QStringLiteral("Линия связи потеряна на строке %1 файла прошивки. Загрузка прервана.")
+        .arg(fileLine);
+}
 
 namespace {
 
@@ -101,10 +114,7 @@ void FirmwareUpload::N7Click() {
         panel_.ProgressBarFW1->hide();
         dialogs_.showMessage(check.kind == FirmwareFileCheck::Kind::NotIntelHex
                                  ? NotIntelHexMessage
-                                 : BadFirmwareLineMessage(check.kind == FirmwareFileCheck::Kind::TooLong
-                                                              ? FirmwareLineVerdict::Kind::TooLong
-                                                              : FirmwareLineVerdict::Kind::BadRecord,
-                                                          check.badLine));
+                                 : BadFirmwareLineMessage(check));
     }
     panel_.LabelFW->show();
     panel_.BitBtnFW->show();
@@ -131,6 +141,12 @@ void FirmwareUpload::BitBtnFWClick() {
             addressField_->setFocus();
         return;
     }
+    if (address->size() > 2) {
+        dialogs_.showMessage(AddressInvalidMessage);
+        if (addressField_)
+            addressField_->setFocus();
+        return;
+    }
     if (caption != StartCaption || acceptedPath_.isEmpty()) {
         FWDefaultRepeat();
         return;
@@ -138,29 +154,50 @@ void FirmwareUpload::BitBtnFWClick() {
     // The device answers with its address as one byte: a single digit is that byte's low digit.
     if (address->size() == 1)
         address->prepend('0');
-    run(address->left(2).toUpper());
+    run(address->toUpper());
 }
 
+// Every way out of an upload passes here: the window is unlocked and no error leaves the press.
 void FirmwareUpload::run(const QString& address) {
     running_ = true;
     closing_ = false;
-    if (OnRunningChanged)
-        OnRunningChanged(true);
+    ended_ = false;
+    lineLost_.reset();
+    fileLine_ = 0;
     try {
-        prepare();
-        if (HexToInt(address) == 0)
-            broadcastUpload();
-        else
-            addressedUpload(address);
+        if (OnRunningChanged)
+            OnRunningChanged(true);
+        upload(address);
     } catch (const PlatformError& e) {
-        FwFile.close();
-        FWDefaultRepeat();
-        dialogs_.showError(e.text());
+        fail(e.text());
+    } catch (const std::exception& e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        fail(UnexpectedErrorMessage);
     }
     panel_.LabelFWProgress->hide();
     running_ = false;
     if (OnRunningChanged)
         OnRunningChanged(false);
+}
+
+void FirmwareUpload::upload(const QString& address) {
+    prepare();
+    if (HexToInt(address) == 0)
+        broadcastUpload();
+    else
+        addressedUpload(address);
+}
+
+void FirmwareUpload::fail(const QString& text) {
+    ended_ = true;
+    // The box itself may fail as well; the upload is over either way.
+    try {
+        FwFile.close();
+        FWDefaultRepeat();
+        dialogs_.showError(text);
+    } catch (...) {
+    }
 }
 
 void FirmwareUpload::prepare() {
@@ -185,9 +222,12 @@ void FirmwareUpload::addressedUpload(const QString& address) {
     StartAnswer started = StartAnswer::None;
     while (started == StartAnswer::None) {
         ++FwAttempt;
-        sendExpectingAnswer(address, StartRequestText);
+        if (!sendExpectingAnswer(address, StartRequestText))
+            return endAtRefusal();
         restartTimerFW(StartAnswerWaitMs);
         waitForAnswer(StartAnswerJudgedDigits);
+        if (lineLost_)
+            return end(Ending::LineLost);
         started = JudgeStartAnswer(exchange_.RxHex, address);
         takeRestOfAnswer(StartAnswerDigits);
         if (started != StartAnswer::None)
@@ -206,24 +246,26 @@ void FirmwareUpload::addressedUpload(const QString& address) {
     }
 
     OpenFirmwareFile(FwFile, panel_.AlignEditFW->Text().trimmed());
-    int lineNumber = 0;
     for (;;) {
         if (FwAborted)
             return end(Ending::Cancelled);
-        const std::optional<QByteArray> line = nextLine(lineNumber);
+        const std::optional<QByteArray> line = nextLine();
         if (!line)
             return end(Ending::FileSent);
-        if (!checkLine(*line, lineNumber))
+        if (!checkLine(*line, fileLine_))
             return;
         countLine();
         FwAttempt = 0;
         for (;;) {
             ++FwAttempt;
-            sendExpectingAnswer(address, *line);
+            if (!sendExpectingAnswer(address, *line))
+                return endAtRefusal();
             TimerFW->SetInterval(LineAnswerWaitMs);
             TimerFW->SetEnabled(true);
             ProcessMessages();
             waitForAnswer(LineAnswerJudgedDigits);
+            if (lineLost_)
+                return end(Ending::LineLost);
             const LineAnswer answer = JudgeLineAnswer(exchange_.RxHex, address);
             takeRestOfAnswer(LineAnswerDigits);
             if (answer == LineAnswer::None)
@@ -243,38 +285,55 @@ void FirmwareUpload::addressedUpload(const QString& address) {
 void FirmwareUpload::broadcastUpload() {
     const QString all = QStringLiteral("00");
     exchange_.EndAnswer();
-    SendFirmwareFrame(all, LoaderFunction, StartRequestText);
-    ProcessMessages();
-    restartTimerFW(BroadcastSettleMs);
-    pause();
+    if (!SendFirmwareFrame(all, LoaderFunction, StartRequestText))
+        return endAtRefusal();
+    pauseAfterFrame(BroadcastSettleMs);
 
     OpenFirmwareFile(FwFile, panel_.AlignEditFW->Text().trimmed());
-    int lineNumber = 0;
     for (;;) {
+        if (lineLost_)
+            return end(Ending::LineLost);
         if (FwAborted)
             return end(Ending::Cancelled);
-        const std::optional<QByteArray> line = nextLine(lineNumber);
+        const std::optional<QByteArray> line = nextLine();
         if (!line)
             return end(Ending::BroadcastSent);
-        if (!checkLine(*line, lineNumber))
+        if (!checkLine(*line, fileLine_))
             return;
         countLine();
         // No device answers a broadcast: nothing is gathered, logged or decoded for it.
         exchange_.RxHex.clear();
-        SendFirmwareFrame(all, LoaderFunction, *line);
-        ProcessMessages();
-        restartTimerFW(BroadcastLinePauseMs);
-        ProcessMessages();
-        pause();
+        if (!SendFirmwareFrame(all, LoaderFunction, *line))
+            return endAtRefusal();
+        pauseAfterFrame(BroadcastLinePauseMs);
     }
 }
 
-std::optional<QByteArray> FirmwareUpload::nextLine(int& lineNumber) {
+// Devices tell broadcast frames apart by the silence between them, and an echoing adapter hands
+// a frame back only as it leaves: the pause begins once the frame is on the wire, not when queued.
+void FirmwareUpload::pauseAfterFrame(int pauseMs) {
+    // The bytes are handed to the system while the pending events are handled.
+    ProcessMessages();
+    const double wireMs = WireMs(comm_.Settings(), lastFrameBytes_);
+    restartTimerFW(pauseMs + static_cast<int>(std::ceil(wireMs)));
+    ProcessMessages();
+    pause();
+}
+
+void FirmwareUpload::endAtRefusal() {
+    if (lineLost_)
+        return end(Ending::LineLost);
+    ended_ = true;
+    FwFile.close();
+    FWDefaultRepeat();
+}
+
+std::optional<QByteArray> FirmwareUpload::nextLine() {
     for (;;) {
         std::optional<QByteArray> line = ReadFirmwareLine(FwFile);
         if (!line)
             return std::nullopt;
-        ++lineNumber;
+        ++fileLine_;
         if (!IsBlankFirmwareLine(*line))
             return line;
     }
@@ -285,6 +344,7 @@ bool FirmwareUpload::checkLine(const QByteArray& line, int lineNumber) {
     const FirmwareLineVerdict verdict = CheckFirmwareLine(line);
     if (verdict.good())
         return true;
+    ended_ = true;
     FwFile.close();
     FWDefaultRepeat();
     dialogs_.showMessage(BadFirmwareLineMessage(verdict.kind, lineNumber));
@@ -299,15 +359,17 @@ void FirmwareUpload::countLine() {
     ProcessMessages();
 }
 
-void FirmwareUpload::sendExpectingAnswer(const QString& address, const QByteArray& text) {
+bool FirmwareUpload::sendExpectingAnswer(const QString& address, const QByteArray& text) {
     // What is left of the last answer is taken in first, so it never counts for this frame.
     exchange_.EndAnswer();
     exchange_.RxHex.clear();
-    SendFirmwareFrame(address, LoaderFunction, text);
+    if (!SendFirmwareFrame(address, LoaderFunction, text))
+        return false;
     ProcessMessages();
+    return true;
 }
 
-void FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& function,
+bool FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& function,
                                        const QByteArray& text) {
     TTimer& timeOut = *exchange_.TimeOut();
     timeOut.SetEnabled(false);
@@ -316,27 +378,40 @@ void FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
 
     const std::optional<FirmwareFrame> frame = BuildFirmwareFrame(address, function, text);
     if (!frame)
-        throw ERangeError(BadFirmwareLineMessage(FirmwareLineVerdict::Kind::TooLong, FwLineCount));
+        throw ERangeError(BadFirmwareLineMessage(CheckFirmwareLine(text).kind, fileLine_));
+    // A lost line is not opened again under the upload that lost it.
+    if (lineLost_)
+        return false;
     // An open port shows that the system has one; asking the system for its ports takes longer
     // than a record's whole exchange, so it is asked only when the port has to be opened.
     if (!comm_.Connected()) {
+        // A port closed by a failure has its report queued already: taken in before the port is
+        // opened again, so a lost line is never reopened under the upload.
+        ProcessMessages();
+        if (lineLost_)
+            return false;
         if (!exchange_.ComPortsPresent())
-            return;
+            return false;
         comm_.Open();
         WaitMs(100);
     }
     ProcessMessages();
-    // A port that refused the bytes has reported its failure already; nothing went out.
-    if (!comm_.Write(frame->bytes))
-        return;
+    if (!comm_.Write(frame->bytes)) {
+        // The port refused the bytes and closed; its failure report is queued: taken in now.
+        ProcessMessages();
+        return false;
+    }
+    lastFrameBytes_ = static_cast<int>(frame->bytes.size());
     // Every frame is logged, so the log shows the whole upload.
     exchange_.LogSent(frame->logText, frame->bytes);
     exchange_.AnswerReceived = 0;
+    return true;
 }
 
-// Ends once enough of the answer is in to judge it, when TimerFW has stopped, or at an abort.
+// Ends once enough of the answer is in to judge it, when TimerFW has stopped, at an abort, or when
+// the line is lost (a loss reported before TimerFW was started for this wait does not stop it).
 void FirmwareUpload::waitForAnswer(int judgedDigits) {
-    while (exchange_.RxHex.size() < judgedDigits && TimerFW->Enabled() && !FwAborted)
+    while (exchange_.RxHex.size() < judgedDigits && TimerFW->Enabled() && !FwAborted && !lineLost_)
         waitForEvents();
     TimerFW->SetEnabled(false);
     TimerFW->SetEnabled(true);
@@ -366,7 +441,7 @@ void FirmwareUpload::takeRestOfAnswer(int wholeDigits) {
 }
 
 void FirmwareUpload::pause() {
-    while (TimerFW->Enabled())
+    while (TimerFW->Enabled() && !lineLost_)
         waitForEvents();
 }
 
@@ -377,8 +452,14 @@ void FirmwareUpload::restartTimerFW(int intervalMs) {
 }
 
 void FirmwareUpload::end(Ending ending) {
+    ended_ = true;
     FwFile.close();
     switch (ending) {
+    case Ending::LineLost: {
+        const QString text = LineLostMessage(fileLine_);
+        exchange_.LogNote(QStringLiteral("%1 (%2)").arg(text, *lineLost_));
+        return endWithMessage(text);
+    }
     case Ending::Cancelled:
         FWDefaultRepeat();
         if (!closing_)
@@ -417,6 +498,16 @@ void FirmwareUpload::abort() {
     FWDefaultRepeat();
     BitBtnFWCancelClick();
     FWDefaultRepeat();
+}
+
+bool FirmwareUpload::LineFailed(const QString& systemText) {
+    if (!running_ || ended_)
+        return false;
+    if (!lineLost_)
+        lineLost_ = systemText;
+    // The wait under way ends at once.
+    TimerFW->SetEnabled(false);
+    return true;
 }
 
 void FirmwareUpload::AbortForClose() {

@@ -23,6 +23,8 @@ class FirmwareUpload : public QObject {
 public:
     static const QString NotIntelHexMessage;
     static const QString AddressEmptyMessage;
+    // A bus address is one byte: more than two hex digits ("12C") is refused as the poll refuses it.
+    static const QString AddressInvalidMessage;
     static const QString CancelledMessage;
     static const QString NoStartAnswerMessage;
     static const QString DeviceErrorMessage;
@@ -34,6 +36,11 @@ public:
     static const QString AbortCaption;
     static const QString UpdateCaption;
     static const QString SuccessCaption;
+    // An error that is no library error ended the upload.
+    static const QString UnexpectedErrorMessage;
+    // The port was lost at this line of the file (1-based, blank lines counted; 0: at the start
+    // request).
+    static QString LineLostMessage(int fileLine);
 
     // The wait for the answer to a start request, on every attempt.
     static constexpr int StartAnswerWaitMs = 5000;
@@ -69,12 +76,16 @@ public:
     void TimerFWTimer();
     void FWDefault();
     void FWDefaultRepeat();
-    // Raises ECommsError when the port cannot be opened.
-    void SendFirmwareFrame(const QString& address, const QString& function, const QByteArray& text);
+    // Raises ECommsError when the port cannot be opened. False when the frame did not go out: the
+    // system has no port (after its message) or the port refused it (reported as a lost line).
+    bool SendFirmwareFrame(const QString& address, const QString& function, const QByteArray& text);
 
     bool Running() const { return running_; }
     // The window is closing: the running upload ends at its next check without a message.
     void AbortForClose();
+    // The port failed (adapter pulled, write refused). A running upload ends at once with its own
+    // message, logged, and takes the report (true); false when no upload runs to take it.
+    bool LineFailed(const QString& systemText);
     // Told when an upload begins and when it has ended completely.
     std::function<void(bool running)> OnRunningChanged;
 
@@ -86,19 +97,28 @@ private:
         DeviceSilent,
         Finished,
         FileSent,
-        BroadcastSent
+        BroadcastSent,
+        LineLost
     };
 
     void abort();
     void prepare();
     void run(const QString& address);
+    void upload(const QString& address);
+    // The error box for what ended the upload by an exception.
+    void fail(const QString& text);
     void addressedUpload(const QString& address);
     void broadcastUpload();
     // Sends a line that was checked; false after the upload ended because of it.
     bool checkLine(const QByteArray& line, int lineNumber);
-    std::optional<QByteArray> nextLine(int& lineNumber);
+    std::optional<QByteArray> nextLine();
     void countLine();
-    void sendExpectingAnswer(const QString& address, const QByteArray& text);
+    bool sendExpectingAnswer(const QString& address, const QByteArray& text);
+    // A frame did not go out: the upload ends there, on a lost line with its message, else after
+    // the message that refused it.
+    void endAtRefusal();
+    // The broadcast pause, counted from the moment the last frame has left the port.
+    void pauseAfterFrame(int pauseMs);
     void waitForAnswer(int judgedDigits);
     void takeRestOfAnswer(int wholeDigits);
     void pause();
@@ -118,6 +138,14 @@ private:
     QString acceptedPath_;
     bool running_ = false;
     bool closing_ = false;
+    // The upload has reached its ending; a line lost from here on is no longer its to report.
+    bool ended_ = false;
+    // The system's text of the failure that lost the port during the upload.
+    std::optional<QString> lineLost_;
+    // The line of the file being sent, 0 before the first.
+    int fileLine_ = 0;
+    // Bytes of the last frame written.
+    int lastFrameBytes_ = 0;
     QElapsedTimer uploadClock_;
     QElapsedTimer progressClock_;
 };

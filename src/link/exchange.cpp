@@ -96,6 +96,10 @@ void TExchange::LogSent(const QString& frameText, const QByteArray& bytes) {
     log_.Add(format_.TxLine(frameText, QTime::currentTime()));
 }
 
+void TExchange::LogNote(const QString& text) {
+    log_.Add(text);
+}
+
 void TExchange::Comm32ReceiveData(const QByteArray& received) {
     if (received.isEmpty())
         return;

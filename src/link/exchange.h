@@ -71,6 +71,8 @@ public:
     // Logs a frame that left through another sender than SendFrame; with its bytes, the frame
     // also times its answer and has its echo removed.
     void LogSent(const QString& frameText, const QByteArray& bytes = {});
+    // Adds a line of the program's own to the log (an upload that lost its line says so there).
+    void LogNote(const QString& text);
 
     TTimer* Delay() const { return delay_; }
     TTimer* TimeOut() const { return timeOut_; }

@@ -9,13 +9,39 @@
 #include "firmware/firmware_frame.h"
 #include "firmware/firmware_panel.h"
 #include "firmware/firmware_upload.h"
+#include "link/exchange.h"
+#include "link/exchange_log_format.h"
 #include "link/frame.h"
+#include "platform/log_list_box.h"
 #include "platform/scripted_dialogs.h"
 
 #include <QAction>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <csignal>
+
+namespace {
+
+// Loads the image into the window and presses "Старт" for the address; returns when the upload
+// has ended.
+void Upload(SimWindow& rig, const QList<QByteArray>& image, const QString& address) {
+    WriteFile(rig.path("image.hex"), QString::fromLatin1(JoinLines(image)));
+    TMain& main = rig.main();
+    main.show();
+    rig.dialogs.queueOpenFile(rig.path("image.hex"));
+    main.N7->trigger();
+    main.Fields->EditAdres->SetText(address);
+    QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+}
+
+QStringList LogLines(TMain& main, const QString& pattern) {
+    return main.ListBox1->Lines().filter(QRegularExpression(pattern));
+}
+
+} // namespace
 
 class FirmwareUploadE2eTest : public QObject {
     Q_OBJECT
@@ -45,6 +71,50 @@ private slots:
         // The device takes the end-of-file record as the end of its load.
         QCOMPARE(dialogs.messages(), QStringList{FirmwareUpload::FinishedMessage});
         QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+    }
+
+    // At 9600 bit/s a record frame takes longer on the wire than the pause between broadcast
+    // frames: the adapter's echo of each frame is back before the next goes, and is no answer.
+    void broadcastThroughAnEchoingAdapterAtNineThousandSixHundred() {
+        SimWindow rig({"--device", "1:10C", "--echo"});
+        QVERIFY(rig.simReady());
+        rig.main().MMO_Echo->trigger();
+        const QList<QByteArray> image = IntelHexImage(10, 16, false);
+        Upload(rig, image, "0");
+
+        QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
+        QStringList expected{SpacedText(BuildFirmwareFrame("00", "EA", StartRequestText)->bytes).trimmed()};
+        for (const QByteArray& line : image)
+            expected << SpacedText(BuildFirmwareFrame("00", "EA", line)->bytes).trimmed();
+        QCOMPARE(rig.sim.loggedRequests(), expected);
+        QCOMPARE(LogLines(rig.main(), "^RX:"), QStringList{});
+        QCOMPARE(LogLines(rig.main(), "^" + EchoLinePrefix).size(), expected.size());
+    }
+
+    // The line goes away under the upload (the simulator is killed, as an adapter is pulled): the
+    // upload ends at once with one message that names the line, and the log says it too.
+    void lineLostMidUploadEndsItWithOneMessage() {
+        SimWindow rig({"--device", "1:10C"});
+        QVERIFY(rig.simReady());
+        FirmwareUpload& fw = *rig.main().FirmwareUpdate;
+        auto* watch = new QTimer(&rig.main());
+        QObject::connect(watch, &QTimer::timeout, watch, [&rig, &fw, watch] {
+            if (fw.FwLineCount < 5)
+                return;
+            watch->stop();
+            ::kill(rig.sim.process.processId(), SIGKILL);
+        });
+        watch->start(0);
+        Upload(rig, IntelHexImage(40, 16, false), "1");
+
+        const int line = fw.FwLineCount;
+        QVERIFY2(line >= 5 && line <= 7, qPrintable(QString::number(line)));
+        QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::LineLostMessage(line)});
+        QCOMPARE(LogLines(rig.main(), "^" + QRegularExpression::escape(FirmwareUpload::LineLostMessage(line)))
+                     .size(),
+                 1);
+        QCOMPARE(rig.main().Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QVERIFY(rig.main().N7->isEnabled());
     }
 };
 

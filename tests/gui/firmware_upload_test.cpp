@@ -8,16 +8,23 @@
 #include "firmware/firmware_frame.h"
 #include "firmware/firmware_panel.h"
 #include "firmware/firmware_upload.h"
+#include "link/com_ports.h"
 #include "link/exchange.h"
 #include "link/frame.h"
+#include "link/line_timing.h"
+#include "platform/comm32.h"
 #include "platform/log_list_box.h"
 #include "platform/talign_edit.h"
 #include "platform/ttimer.h"
 
+#include <QAction>
+#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <stdexcept>
 
 namespace {
 
@@ -41,6 +48,56 @@ struct Shown {
     bool pollEnabled = true;
     bool menuEnabled = true;
 };
+
+// The in-process port that notes when each frame was handed to it, the moment its first byte goes
+// on the line.
+class StampedTransport : public SimTransport {
+public:
+    using SimTransport::SimTransport;
+    bool write(const QByteArray& bytes) override {
+        writes.append({clock.nsecsElapsed() / 1e6, bytes});
+        return SimTransport::write(bytes);
+    }
+    struct Write {
+        double ms;
+        QByteArray bytes;
+    };
+    QElapsedTimer clock;
+    QList<Write> writes;
+};
+
+// A main window on the stamped port, otherwise as MainRig makes it.
+struct StampedRig {
+    QTemporaryDir dir;
+    SimBus bus;
+    ScriptedDialogs dialogs;
+    StampedTransport* transport = nullptr;
+    std::unique_ptr<TMain> main;
+
+    StampedRig() {
+        WriteFile(dir.path() + "/settings.ini", MainRig::DefaultSettings);
+        auto port = std::make_unique<StampedTransport>(bus);
+        transport = port.get();
+        transport->clock.start();
+        TMainOptions options;
+        options.programDir = dir.path() + "/";
+        options.showSplash = false;
+        main = std::make_unique<TMain>(dialogs, std::move(port), options);
+        main->show();
+    }
+};
+
+// Fires action once when ready() holds, looking at every turn of the event loop.
+void WhenReady(QObject* owner, std::function<bool()> ready, std::function<void()> action) {
+    auto* look = new QTimer(owner);
+    QObject::connect(look, &QTimer::timeout, owner, [look, ready, action] {
+        if (!ready())
+            return;
+        look->stop();
+        action();
+    });
+    look->start(0);
+}
 
 } // namespace
 
@@ -183,14 +240,15 @@ private slots:
         QTest::addColumn<int>("framesSent");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("progress");
-        QTest::newRow("R nine times then C") << 2 << 1 << 'R' << 9 << 0 << 1 + 10 + 1
-                                             << FirmwareUpload::FileSentMessage << 2;
-        QTest::newRow("R ten times") << 2 << 1 << 'R' << 10 << 0 << 1 + 10 << FirmwareUpload::DeviceSilentMessage << 1;
-        QTest::newRow("F after the fifth of 100") << 100 << 5 << 'F' << 1 << 0 << 1 + 5
-                                                  << FirmwareUpload::FinishedMessage << 5;
+        QTest::newRow("R nine times then C")
+            << 2 << 1 << 'R' << 9 << 0 << 1 + 10 + 1 << FirmwareUpload::FileSentMessage << 2;
+        QTest::newRow("R ten times") << 2 << 1 << 'R' << 10 << 0 << 1 + 10
+                                     << FirmwareUpload::DeviceSilentMessage << 1;
+        QTest::newRow("F after the fifth of 100")
+            << 100 << 5 << 'F' << 1 << 0 << 1 + 5 << FirmwareUpload::FinishedMessage << 5;
         QTest::newRow("E") << 3 << 2 << 'E' << 1 << 0 << 1 + 2 << FirmwareUpload::DeviceErrorMessage << 2;
-        QTest::newRow("another address taken as C") << 3 << 0 << 'R' << 1 << 7 << 1 + 3
-                                                     << FirmwareUpload::FileSentMessage << 3;
+        QTest::newRow("another address taken as C")
+            << 3 << 0 << 'R' << 1 << 7 << 1 + 3 << FirmwareUpload::FileSentMessage << 3;
     }
     void lineAnswers() {
         QFETCH(int, lines);
@@ -232,7 +290,8 @@ private slots:
         rig->bus.addDevice(0x0A);
         load(writeImage(JoinLines(IntelHexImage(1, 16, false))));
         upload("A", true);
-        QCOMPARE(rig->wire(), QStringList{wireOf("0A", StartRequestText)} + wireOf("0A", IntelHexImage(1, 16, false)));
+        QCOMPARE(rig->wire(),
+                 QStringList{wireOf("0A", StartRequestText)} + wireOf("0A", IntelHexImage(1, 16, false)));
         QCOMPARE(messages(), QStringList{FirmwareUpload::FileSentMessage});
     }
 
@@ -281,9 +340,11 @@ private slots:
         const QByteArray good = IntelHexDataRecord(0, 16);
         QTest::newRow("long line") << JoinLines({good, good, ":" + QByteArray(100, '0')})
                                    << BadFirmwareLineMessage(FirmwareLineVerdict::Kind::TooLong, 3);
-        QTest::newRow("bad record checksum") << JoinLines({good, ":0400000001020304F3"})
-                                             << BadFirmwareLineMessage(FirmwareLineVerdict::Kind::BadRecord, 2);
-        QTest::newRow("first line without mark") << JoinLines({"x" + good, good}) << FirmwareUpload::NotIntelHexMessage;
+        QTest::newRow("bad record checksum")
+            << JoinLines({good, ":0400000001020304F3"})
+            << BadFirmwareLineMessage(FirmwareLineVerdict::Kind::BadRecord, 2);
+        QTest::newRow("first line without mark")
+            << JoinLines({"x" + good, good}) << FirmwareUpload::NotIntelHexMessage;
     }
     void refusedFilesAreNeverUploaded() {
         QFETCH(QByteArray, content);
@@ -361,6 +422,124 @@ private slots:
         QVERIFY(!fw->Running());
         QVERIFY(!fw->FwFile.isOpen());
         QVERIFY(rig->main->BtnAdrSend->isEnabled());
+    }
+
+    // At 9600 bit/s a record frame takes 51 ms on the wire, longer than the pause itself: the pause
+    // must follow the frame's end, or the next frame goes out before the last one's echo is back.
+    void broadcastWithAnEchoingAdapterAtNineThousandSixHundred() {
+        StampedRig stamped;
+        stamped.bus.addDevice(1);
+        stamped.transport->setEcho(true);
+        TMain& main = *stamped.main;
+        main.MMO_Echo->trigger();
+        QCOMPARE(main.Comm32->BaudRate(), 9600);
+        int decoded = 0;
+        main.Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++decoded; };
+        const QList<QByteArray> records = IntelHexImage(10, 16, false);
+        WriteFile(stamped.dir.path() + "/fw.hex", QString::fromLatin1(JoinLines(records)));
+        stamped.dialogs.queueOpenFile(stamped.dir.path() + "/fw.hex");
+        main.N7->trigger();
+        main.Fields->EditAdres->SetText("0");
+        QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+
+        QCOMPARE(stamped.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
+        QCOMPARE(stamped.bus.device(1)->loader.records(), records);
+        const QStringList log = main.ListBox1->Lines();
+        QCOMPARE(log.filter(QRegularExpression("^RX:")), QStringList{});
+        QCOMPARE(log.filter(QRegularExpression("^" + EchoLinePrefix)).size(), 1 + records.size());
+        QCOMPARE(decoded, 0);
+
+        const QList<StampedTransport::Write>& writes = stamped.transport->writes;
+        QCOMPARE(writes.size(), 1 + records.size());
+        const LineSettings& line = main.Comm32->Settings();
+        for (int i = 1; i < writes.size(); ++i) {
+            const double frameEnd = writes[i - 1].ms + WireMs(line, int(writes[i - 1].bytes.size()));
+            const double silence = writes[i].ms - frameEnd;
+            QVERIFY2(
+                silence >= FirmwareUpload::BroadcastLinePauseMs,
+                qPrintable(QString("frame %1 went out %2 ms after the last one ended").arg(i).arg(silence)));
+        }
+    }
+
+    void noPortStopsAtTheFirstRefusal_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("broadcast") << "0";
+        QTest::newRow("addressed") << "1";
+    }
+    void noPortStopsAtTheFirstRefusal() {
+        QFETCH(QString, address);
+        load(writeImage(JoinLines(IntelHexImage(5))));
+        rig->transport->setAvailablePorts({});
+        QVERIFY(!rig->main->Comm32->Connected());
+        upload(address);
+        QCOMPARE(messages(), QStringList{NoComPortMessage});
+        QVERIFY(rig->wire().isEmpty());
+        QVERIFY(!fw->Running());
+        QVERIFY(!fw->FwFile.isOpen());
+        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QVERIFY(rig->main->N7->isEnabled());
+    }
+
+    // A bus address is one byte: what reads as more is refused before anything is sent, never cut
+    // down to its first two digits.
+    void addressOfMoreThanOneByteIsRefused_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("decimal 300 as HEX 12C") << "12C";
+        QTest::newRow("four digits beginning 00") << "0012";
+    }
+    void addressOfMoreThanOneByteIsRefused() {
+        QFETCH(QString, address);
+        rig->bus.addDevice(0x12);
+        load(writeImage(JoinLines(IntelHexImage(2))));
+        upload(address, true);
+        QCOMPARE(messages(), QStringList{FirmwareUpload::AddressInvalidMessage});
+        QVERIFY(rig->wire().isEmpty());
+        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig->main->Fields->EditAdres));
+    }
+
+    // Whatever is thrown inside the upload, the press ends with an error box and the window unlocked.
+    void anErrorThatIsNoLibraryErrorStillUnlocks() {
+        device().loader.startLetter = 'E';
+        load(writeImage(JoinLines(IntelHexImage(2))));
+        bool thrown = false;
+        rig->dialogs.OnShown = [&](const ScriptedDialogs::Call& call) {
+            if (call.kind == ScriptedDialogs::CallKind::Message && !thrown) {
+                thrown = true;
+                throw std::runtime_error("box failed");
+            }
+        };
+        upload("1");
+        QVERIFY(thrown);
+        QCOMPARE(rig->dialogs.calls().back().kind, ScriptedDialogs::CallKind::Error);
+        QCOMPARE(rig->dialogs.lastMessage(), QString("box failed"));
+        QVERIFY(!fw->Running());
+        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QVERIFY(rig->main->N7->isEnabled());
+        QVERIFY(rig->main->BtnAdrSend->isEnabled());
+        QVERIFY(rig->main->MMO_Port->isEnabled());
+    }
+
+    // The adapter pulled out mid-upload: one message naming the line, in the log as well, at once.
+    void portLostMidUploadEndsItAtOnce_data() {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("addressed") << "1";
+        QTest::newRow("broadcast") << "0";
+    }
+    void portLostMidUploadEndsItAtOnce() {
+        QFETCH(QString, address);
+        load(writeImage(JoinLines(IntelHexImage(20, 16, false))));
+        WhenReady(
+            this, [this] { return fw->FwLineCount == 3; }, [this] { rig->transport->deviceGone(); });
+        upload(address);
+        QCOMPARE(messages(), QStringList{FirmwareUpload::LineLostMessage(3)});
+        QCOMPARE(fw->FwLineCount, 3);
+        QCOMPARE(logLines(FirmwareUpload::LineLostMessage(3)).size(), 1);
+        QVERIFY(logLines(FirmwareUpload::LineLostMessage(3)).front().contains("Input/output error"));
+        // The lost port is not opened again under the upload.
+        QCOMPARE(rig->transport->openCount(), 1);
+        QVERIFY(!fw->Running());
+        QVERIFY(rig->main->N7->isEnabled());
     }
 
     void closingTheWindowAbortsTheUploadFirst() {

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"empty_file", "", Kind::NotIntelHex, 1, 1},
         FileCase{"record_too_long", JoinLines({Good32, ":" + QByteArray(96, '0')}), Kind::TooLong, 2, 2},
         FileCase{"text_line_too_long", JoinLines({Good32, QByteArray(99, 'x'), QByteArray(98, 'x')}),
-                 Kind::TooLong, 3, 2},
+                 Kind::TextTooLong, 3, 2},
         FileCase{"text_line_at_limit", JoinLines({Good32, QByteArray(98, 'x')}), Kind::Accepted, 2, 0},
         FileCase{"bad_checksum_on_line_3", ":020000040000FA\r\n\r\n:0400000001020304F3\r\n", Kind::BadRecord,
                  3, 3},
@@ -95,6 +95,27 @@ TEST(FirmwareFile, LinesSplitAtLfWithTheCrOfCrLf) {
 TEST(FirmwareFile, MessageNamesTheLine) {
     EXPECT_TRUE(BadFirmwareLineMessage(FirmwareLineVerdict::Kind::BadRecord, 17).contains("17"));
     EXPECT_TRUE(BadFirmwareLineMessage(FirmwareLineVerdict::Kind::TooLong, 5).contains("5"));
+}
+
+// A record may hold 96 characters, any other line 98: the refusal names the limit that line broke.
+TEST(FirmwareFile, MessageNamesTheLimitThatWasBroken) {
+    const QByteArray good = IntelHexDataRecord(0, 16);
+    const struct {
+        QByteArray longLine;
+        const char* limit;
+        const char* otherLimit;
+    } cases[] = {{":" + QByteArray(96, '0'), "96", "98"}, {QByteArray(99, 'x'), "98", "96"}};
+    for (const auto& c : cases) {
+        const FirmwareFileCheck check = CheckFirmwareFile(JoinLines({good, c.longLine}));
+        const QString message = BadFirmwareLineMessage(check);
+        EXPECT_TRUE(message.startsWith("Строка 2 ")) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString(" %1 символов").arg(c.limit))) << message.toStdString();
+        EXPECT_FALSE(message.contains(c.otherLimit)) << message.toStdString();
+        EXPECT_EQ(message, BadFirmwareLineMessage(CheckFirmwareLine(c.longLine).kind, 2));
+    }
+    // The record's text stays as it was.
+    EXPECT_EQ(BadFirmwareLineMessage(FirmwareLineVerdict::Kind::TooLong, 3),
+              "Строка 3 файла прошивки не помещается в кадр: в записи не больше 96 символов.");
 }
 
 TEST(LoaderAnswers, StartRequest) {
