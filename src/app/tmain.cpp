@@ -76,7 +76,11 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     wireFirmware();
     wireLine();
     Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
-    Comm32->OnLineFailure = [this](const QString& text) { if (!FirmwareUpdate->LineFailed(text)) dialogs.showError(text); };
+    // A line lost under an upload ends it with its own message; otherwise the system's text is shown.
+    Comm32->OnLineFailure = [this](const QString& text) {
+        if (!FirmwareUpdate->LineFailed(text))
+            dialogs.showError(text);
+    };
 
     TimerStatus = new TTimer(this, 500, true);
     TimerStatus->setObjectName("TimerStatus");
