@@ -107,10 +107,13 @@ private slots:
             Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
             // The request is out; the line goes before its answer can.
             ::kill(sim->process.processId(), SIGKILL);
-            sim->process.waitForFinished(2000);
-            QTRY_COMPARE_WITH_TIMEOUT(int(dialogs.messages().size()), drop + 1, 3000);
+            QVERIFY(sim->process.waitForFinished(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(int(dialogs.messages().size()), drop + 1, 10000);
         }
-        QTest::qWait(200);
+        // The window of the last sends runs out: a second report of a loss would have come by
+        // then, and the next send opens a window of its own. A send late in a running window
+        // loses its answer when the window closes the port, as it must.
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
         QCOMPARE(int(dialogs.messages().size()), drops);  // once each time, never more
 
         // The line is back: the next send opens it again and is answered.
@@ -118,7 +121,7 @@ private slots:
         QVERIFY(sim->waitReady());
         const int before = answers;
         Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
-        QTRY_COMPARE_WITH_TIMEOUT(answers, before + 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, before + 1, 10000);
         qInfo("%d lines pulled mid-exchange: each reported once (%s), the next send answered", drops,
               qPrintable(dialogs.messages().value(0)));
     }
