@@ -9,8 +9,8 @@
 #include "platform/ini_profile.h"
 #include "platform/log_list_box.h"
 #include "platform/talign_edit.h"
-#include "platform/ttimer.h"
 #include "platform/tmymaskedit.h"
+#include "platform/ttimer.h"
 #include "protocol/answer_panel.h"
 
 #include <QAction>
@@ -121,12 +121,14 @@ private slots:
         // the times checked against each other.
         QVERIFY2(response >= 38, qPrintable(rx));
         // The answer is stamped when its last byte came, not when the quiet line ended it.
-        QVERIFY2(stampMs(rx) >= lastPieceFrom.msecsSinceStartOfDay() && stampMs(rx) <= lastPieceTo.msecsSinceStartOfDay(),
+        QVERIFY2(stampMs(rx) >= lastPieceFrom.msecsSinceStartOfDay() &&
+                     stampMs(rx) <= lastPieceTo.msecsSinceStartOfDay(),
                  qPrintable(rx + " / " + lastPieceFrom.toString("hh:mm:ss.zzz")));
         // From the start of the request: its eight bytes (8.3 ms) and the response.
         const int span = stampMs(rx) - stampMs(tx);
         QVERIFY2(span >= 46, qPrintable(QString::number(span)));
-        QVERIFY2(span - response >= 6 && span - response <= 10, qPrintable(QString::number(span) + " / " + rx));
+        QVERIFY2(span - response >= 6 && span - response <= 10,
+                 qPrintable(QString::number(span) + " / " + rx));
     }
 
     void anExceptionAnswerIsAnnotated() {

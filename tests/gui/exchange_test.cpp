@@ -33,7 +33,10 @@ class ExchangeTest : public QObject {
     int loggedRxBytes() const {
         int bytes = 0;
         for (const QString& line : rig->log().filter("RX: "))
-            bytes += int(line.mid(4).section(TExchange::ChecksumErrorMark, 0, 0).split(' ', Qt::SkipEmptyParts).size());
+            bytes += int(line.mid(4)
+                             .section(TExchange::ChecksumErrorMark, 0, 0)
+                             .split(' ', Qt::SkipEmptyParts)
+                             .size());
         return bytes;
     }
 
