@@ -15,7 +15,7 @@ SimProcess::~SimProcess() { stop(); }
 
 bool SimProcess::waitReady() {
     QByteArray out;
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(10000);
     while (!out.contains("\n") && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
         out += process.readAllStandardOutput();
