@@ -1,7 +1,8 @@
 // A whole poll (register read, identification, clock, date) of a simulated device that answers at
 // once, over a pseudo-terminal at 9600 and at 115200 bit/s: the time from the click to the date
 // shown, beside the floor of four pre-send waits and idle gaps plus the wire time of the eight
-// frames.
+// frames. The device's own reaction is left out (it answers at once), so that what the figure shows
+// beyond the floor is the program's.
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -19,7 +20,10 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -27,7 +31,7 @@ namespace {
 constexpr int PollBytes = 8 + 9 + 4 + 10 + 4 + 7 + 4 + 8;
 
 int measure(int baud, int boudRatePosition) {
-    SimWindow rig({"--device", "17:10C", "--baud", QString::number(baud)}, boudRatePosition);
+    SimWindow rig({"--device", "17:10C", "--baud", QString::number(baud), "--reaction", "0"}, boudRatePosition);
     if (!rig.simReady())
         return 1;
     ScriptedDialogs& dialogs = rig.dialogs;
@@ -42,8 +46,8 @@ int measure(int baud, int boudRatePosition) {
         shown = shown || f == "61";
     };
 
-    constexpr int rounds = 5;
-    double total = 0;
+    constexpr int rounds = 9;
+    std::vector<double> polls;
     for (int i = 0; i < rounds; ++i) {
         // Each poll starts with the port closed, as after a quiet period.
         while (main.Exchange->TimeOut()->Enabled())
@@ -58,12 +62,17 @@ int measure(int baud, int boudRatePosition) {
             std::fprintf(stderr, "poll at %d bit/s did not complete: %s\n", baud, qPrintable(dialogs.messages().join("; ")));
             return 1;
         }
-        total += clock.nsecsElapsed() / 1e6;
+        polls.push_back(clock.nsecsElapsed() / 1e6);
     }
+    const double meanMs = std::accumulate(polls.begin(), polls.end(), 0.0) / rounds;
+    // The median as well: on a shared machine one poll held up by another process moves the mean.
+    std::sort(polls.begin(), polls.end());
+    const double medianMs = polls[rounds / 2];
     const double wireMs = PollBytes * 10 * 1000.0 / baud;
     const double floorMs = 4 * (100 + TTimer::MinimumPeriodMs) + wireMs;
-    std::printf("poll at %6d bit/s: mean %.1f ms; floor %.1f ms (4 x (100 + %d) + %.1f wire); ratio %.3f (target 1.15)\n",
-                baud, total / rounds, floorMs, TTimer::MinimumPeriodMs, wireMs, total / rounds / floorMs);
+    std::printf("poll at %6d bit/s: mean %.1f ms, median %.1f ms; floor %.1f ms (4 x (100 + %d) + %.1f wire); "
+                "ratio %.3f, of the median %.3f (target 1.05)\n",
+                baud, meanMs, medianMs, floorMs, TTimer::MinimumPeriodMs, wireMs, meanMs / floorMs, medianMs / floorMs);
     return 0;
 }
 

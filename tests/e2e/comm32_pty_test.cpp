@@ -131,7 +131,7 @@ private slots:
         const QByteArray frame = QByteArray::fromHex("010400010002200B");
         QVERIFY(comm->Write(frame));
         QByteArray onDevice;
-        QTRY_VERIFY_WITH_TIMEOUT((onDevice += device_.readAll()).size() >= frame.size(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT((onDevice += device_.readAll()).size() >= frame.size(), 10000);
         QCOMPARE(onDevice, frame);
 
         // More than one read's worth arrives whole and in order, in non-empty chunks.
@@ -211,7 +211,8 @@ private slots:
         QVERIFY(tio.c_cflag & CSTOPB);
         QVERIFY(tio.c_cflag & CRTSCTS);
         QVERIFY(comm->Connected());
-        QTest::qWait(50);
+        // A refusal is reported through the event queue: handled, nothing came.
+        QCoreApplication::processEvents();
         QVERIFY(rec.failures.isEmpty());
     }
 
@@ -243,8 +244,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(rec.failures.size(), 1, 5000);
         QVERIFY(!comm->Connected());
         QVERIFY(!rec.failures.first().isEmpty());
-        QTest::qWait(300);
-        QCOMPARE(rec.failures.size(), 1);
 
         // The device comes back: the next open works and bytes flow again.
         QVERIFY(pair_->start());
@@ -252,7 +251,8 @@ private slots:
         QVERIFY(device_.open(QIODevice::ReadWrite));
         comm->Open();
         device_.write("ok");
-        QTRY_COMPARE_WITH_TIMEOUT(rec.received, QByteArray("ok"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(rec.received, QByteArray("ok"), 10000);
+        // Reported once: no second report came while the line was away or since it came back.
         QCOMPARE(rec.failures.size(), 1);
     }
 

@@ -46,7 +46,7 @@ private slots:
         QCOMPARE(f.EditData->Text(), QString("00010002"));
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(main.ListBox1->Count(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.ListBox1->Count(), 2, 10000);
         QCOMPARE(main.ListBox1->Line(0), QString("TX:  110400010002229B"));
         QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04 "),
                  qPrintable(main.ListBox1->Line(1)));

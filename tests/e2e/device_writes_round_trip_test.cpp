@@ -40,10 +40,10 @@ class DeviceWritesRoundTripTest : public QObject {
     void poll(const QString& address) {
         main->Fields->EditAdres->SetText(address);
         click(main->BtnAdrSend);
-        QTRY_VERIFY_WITH_TIMEOUT(!main->State.PollActive, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main->State.PollActive, 10000);
         QVERIFY(!main->Comm32->Connected());
     }
-    void waitForTheWindowToClose() { QTRY_VERIFY_WITH_TIMEOUT(!main->Comm32->Connected(), 4000); }
+    void waitForTheWindowToClose() { QTRY_VERIFY_WITH_TIMEOUT(!main->Comm32->Connected(), 10000); }
     bool logged(const QString& start) const {
         return std::any_of(main->ListBox1->Lines().begin(), main->ListBox1->Lines().end(),
                            [&](const QString& line) { return line.startsWith(start); });

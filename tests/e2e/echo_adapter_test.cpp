@@ -30,12 +30,14 @@ class EchoAdapterTest : public QObject {
             main->MMO_Echo->trigger();
         main->Fields->EditAdres->SetText("17");
         QTest::mouseClick(main->BtnAdrSend, Qt::LeftButton);
-        // The poll's four answers are decoded once the date answer has been logged.
-        (void)QTest::qWaitFor(
+        // The poll's four answers are decoded once the date answer has been logged: each answer is
+        // decoded right after its log line.
+        const bool dateAnswered = QTest::qWaitFor(
             [&] { return main->ListBox1->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
-            3000);
-        QTest::qWait(100);
+            10000);
         *log = main->ListBox1->Lines();
+        if (!dateAnswered)
+            return {"no date answer"};
         const AnswerPanel& a = *main->Answer;
         return {a.EditAnswerAdr->Text(), a.AnswerSpeed->currentText(), a.EditTypeDevice->Text(),
                 a.EditSN->Text()};

@@ -62,7 +62,7 @@ private slots:
         const int polls = 4, reads = envCount("KONF_FAULT_READS", 140);
         for (int round = 0; round < polls; ++round) {
             PollAddress(main, "17");
-            QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
+            QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
         }
         // Reads one after another, through windows that open and close, so late answers land in
         // later exchanges.
@@ -70,15 +70,15 @@ private slots:
             Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
             QTest::qWait(150);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
         const int rxLines = main.ListBox1->Lines().filter("RX: ").size();
         QCOMPARE(unsound, 0);
 
         dialogs.clear();
         PollAddress(main, "18");
-        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 10000);
         QCOMPARE(main.Answer->EditAnswerAdr->Text(), QString("18"));
-        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
 
         QVERIFY(sim.stop());
         const QString injected = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
@@ -107,10 +107,13 @@ private slots:
             Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
             // The request is out; the line goes before its answer can.
             ::kill(sim->process.processId(), SIGKILL);
-            sim->process.waitForFinished(2000);
-            QTRY_COMPARE_WITH_TIMEOUT(int(dialogs.messages().size()), drop + 1, 3000);
+            QVERIFY(sim->process.waitForFinished(10000));
+            QTRY_COMPARE_WITH_TIMEOUT(int(dialogs.messages().size()), drop + 1, 10000);
         }
-        QTest::qWait(200);
+        // The window of the last sends runs out: a second report of a loss would have come by
+        // then, and the next send opens a window of its own. A send late in a running window
+        // loses its answer when the window closes the port, as it must.
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
         QCOMPARE(int(dialogs.messages().size()), drops);  // once each time, never more
 
         // The line is back: the next send opens it again and is answered.
@@ -118,7 +121,7 @@ private slots:
         QVERIFY(sim->waitReady());
         const int before = answers;
         Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
-        QTRY_COMPARE_WITH_TIMEOUT(answers, before + 1, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(answers, before + 1, 10000);
         qInfo("%d lines pulled mid-exchange: each reported once (%s), the next send answered", drops,
               qPrintable(dialogs.messages().value(0)));
     }
@@ -137,8 +140,8 @@ private slots:
 
         PollAddress(main, "17");
         // The window closes the port while the device still talks; the run is logged once it ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 4000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.ListBox1->Lines().filter("RX: ").isEmpty(), 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.ListBox1->Lines().filter("RX: ").isEmpty(), 10000);
         QTest::qWait(1500); // the rest of the stream goes by with the port closed
         QCOMPARE(decoded, 0);
         const QStringList rx = main.ListBox1->Lines().filter("RX: ");
@@ -154,8 +157,8 @@ private slots:
 
         // The first exchange after the stream is the device's answer alone, nothing glued to it.
         PollAddress(main, "17");
-        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("1234567"), 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 4000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("1234567"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
         QVERIFY(main.ListBox1->Lines().filter(TExchange::ChecksumErrorMark).isEmpty());
         QVERIFY(sim.stop());
         qInfo("stream: %lld bytes counted past the kept 256; %s", dropped,

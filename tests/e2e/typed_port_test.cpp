@@ -44,7 +44,7 @@ private slots:
 
         main.Fields->EditAdres->SetText("17");
         QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(main.ListBox1->Count() >= 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.ListBox1->Count() >= 2, 10000);
         QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04"),
                  qPrintable(main.ListBox1->Line(1)));
         QCOMPARE(sim.loggedRequests().value(0), QString("11 04 00 01 00 02 22 9B"));

@@ -5,10 +5,12 @@
 #include "commands/request_fields.h"
 #include "link/exchange.h"
 #include "link/exchange_options.h"
+#include "platform/comm32.h"
 #include "platform/ini_profile.h"
 #include "platform/log_list_box.h"
 #include "platform/talign_edit.h"
 #include "platform/tmymaskedit.h"
+#include "platform/ttimer.h"
 #include "protocol/answer_panel.h"
 
 #include <QAction>
@@ -50,11 +52,15 @@ class ExchangeLogOptionsTest : public QObject {
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
     }
     void poll() {
+        // A poll in a window of its own: one begun late in a running window loses its last
+        // answers when that window closes the port.
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Exchange->TimeOut()->Enabled(), 10000);
         rig->main->Fields->EditAdres->SetText("17");
         QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(rig->wire().size(), 4, 3000);
-        QTRY_VERIFY(rig->main->Answer->DateTimePicker1->date() == QDate(2024, 12, 25));
-        QTest::qWait(60);
+        // The date answer is the last; each answer is decoded right after its log line.
+        QTRY_COMPARE_WITH_TIMEOUT(rig->log().filter(QRegularExpression("^RX:  11 61 ")).size(), 1, 10000);
+        QCOMPARE(rig->wire().size(), 4);
+        QCOMPARE(rig->main->Answer->DateTimePicker1->date(), QDate(2024, 12, 25));
     }
 
 private slots:
@@ -96,6 +102,14 @@ private slots:
         rig->bus.device(17)->reactionMs = 30;
         rig->main->MMO_LogTime->trigger();
         rig->main->MMO_LogResponse->trigger();
+        // When the answer's last piece came, as the test sees it: before and after it is handed on.
+        QTime lastPieceFrom, lastPieceTo;
+        const auto handOn = rig->main->Comm32->OnReceiveData;
+        rig->main->Comm32->OnReceiveData = [&](const QByteArray& bytes) {
+            lastPieceFrom = QTime::currentTime();
+            handOn(bytes);
+            lastPieceTo = QTime::currentTime();
+        };
         send("17", "4", "00010002");
         QTRY_COMPARE(rig->log().size(), 2);
         const QString tx = rig->log().at(0), rx = rig->log().at(1);
@@ -103,11 +117,18 @@ private slots:
                  qPrintable(tx));
         QVERIFY2(rx.mid(13).startsWith("RX:  11 04 04 11 04"), qPrintable(rx));
         const double response = responseMs(rx);
-        // The simulator's timers may fire a few ms late on a busy machine, never early.
-        QVERIFY2(response >= 38 && response <= 48, qPrintable(rx));
+        // The simulator's timers may fire late on a busy machine, never early: lower bounds, and
+        // the times checked against each other.
+        QVERIFY2(response >= 38, qPrintable(rx));
+        // The answer is stamped when its last byte came, not when the quiet line ended it.
+        QVERIFY2(stampMs(rx) >= lastPieceFrom.msecsSinceStartOfDay() &&
+                     stampMs(rx) <= lastPieceTo.msecsSinceStartOfDay(),
+                 qPrintable(rx + " / " + lastPieceFrom.toString("hh:mm:ss.zzz")));
         // From the start of the request: its eight bytes (8.3 ms) and the response.
         const int span = stampMs(rx) - stampMs(tx);
-        QVERIFY2(span >= 46 && span <= 58, qPrintable(QString::number(span)));
+        QVERIFY2(span >= 46, qPrintable(QString::number(span)));
+        QVERIFY2(span - response >= 6 && span - response <= 10,
+                 qPrintable(QString::number(span) + " / " + rx));
     }
 
     void anExceptionAnswerIsAnnotated() {

@@ -29,6 +29,16 @@ class ExchangeTest : public QObject {
     void send(const QString& a, const QString& f, const QString& d) {
         Guarded(rig->dialogs, [&] { rig->main->Exchange->SendFrame(a, f, d); });
     }
+    // The answer bytes shown in the log's answer lines, marks left out.
+    int loggedRxBytes() const {
+        int bytes = 0;
+        for (const QString& line : rig->log().filter("RX: "))
+            bytes += int(line.mid(4)
+                             .section(TExchange::ChecksumErrorMark, 0, 0)
+                             .split(' ', Qt::SkipEmptyParts)
+                             .size());
+        return bytes;
+    }
 
 private slots:
     void init() {
@@ -74,7 +84,8 @@ private slots:
         device->faults.chunkSize = chunk;
         device->faults.chunkGapMs = gapMs;
         send("01", "04", "00010002");  // nine answer bytes
-        QTest::qWait(400);
+        // Every piece has come once all nine bytes are in logged lines.
+        QTRY_COMPARE_WITH_TIMEOUT(loggedRxBytes(), 9, 10000);
         QStringList rx = rig->log().filter("RX: ");
         QCOMPARE(rx.size(), answers);
         if (answers == 1) {
@@ -194,9 +205,11 @@ private slots:
         QVERIFY(rig->transport->isOpen());
         QTest::qWait(1500 - static_cast<int>(clock.elapsed()));
         send("01", "2B", "");  // answered 900 ms later, after the window has closed
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->transport->isOpen(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->transport->isOpen(), 10000);
+        // Not before the window; that the second send did not restart it shows in its lost
+        // answer, due 500 ms after the window's end.
         const qint64 closedAt = clock.elapsed();
-        QVERIFY2(closedAt >= 1990 && closedAt < 3000, qPrintable(QString::number(closedAt)));
+        QVERIFY2(closedAt >= 1990, qPrintable(QString::number(closedAt)));
         QVERIFY(!rig->main->State.PollActive);
         QTest::qWait(1000);
         QCOMPARE(rig->log().filter("RX: ").size(), 1);  // the 2B answer was lost with the port
@@ -215,7 +228,7 @@ private slots:
         QVERIFY(rig->log().isEmpty());
         QVERIFY(rig->wire().isEmpty());
         QVERIFY(rig->main->Exchange->TimeOut()->Enabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 10000);
     }
 
     void anOpenPortIsNotListedAgainBeforeEachSend() {

@@ -34,16 +34,20 @@ private slots:
     }
 
     void newIntervalRestartsARunningTimerOnly() {
+        // Bounded by the time since just before the change, which a busy machine only lengthens.
         TTimer timer(nullptr, 200, true);
         WaitMs(80);
+        QElapsedTimer sinceChange;
+        sinceChange.start();
         timer.SetInterval(300);
-        QVERIFY(remainingMs(timer) > 250);
+        QVERIFY(remainingMs(timer) >= 300 - sinceChange.elapsed() - 1);
 
         TTimer stopped(nullptr, 200, false);
         stopped.SetInterval(100);
         QCOMPARE(remainingMs(stopped), -1);
+        sinceChange.restart();
         stopped.SetEnabled(true);
-        QVERIFY(remainingMs(stopped) > 50);
+        QVERIFY(remainingMs(stopped) >= 100 - sinceChange.elapsed() - 1);
     }
 
     void intervalZeroNeverFires() {
@@ -92,7 +96,7 @@ private slots:
             if (++ticks == 3)
                 timer.SetEnabled(false);
         };
-        QTRY_COMPARE_WITH_TIMEOUT(ticks, 3, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(ticks, 3, 10000);
         QTest::qWait(60);
         QCOMPARE(ticks, 3);
         QCOMPARE(spy.count(), 3);

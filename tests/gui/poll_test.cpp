@@ -43,8 +43,12 @@ class PollTest : public QObject {
         rig->main->Fields->EditAdres->SetText(address);
         QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
     }
-    // The poll's four answers are in once the date has been set from the device.
-    void waitForTheWholePoll() { QTRY_COMPARE_WITH_TIMEOUT(rig->wire().size(), 4, 3000); QTest::qWait(80); }
+    // The poll's four answers are in once the fourth has been logged: each is decoded right after
+    // its log line.
+    void waitForTheWholePoll() {
+        QTRY_COMPARE_WITH_TIMEOUT(rig->log().filter("RX: ").size(), 4, 10000);
+        QCOMPARE(rig->wire().size(), 4);
+    }
 
 private slots:
     void init() {
@@ -297,7 +301,7 @@ private slots:
         device().faults.onlyFunction = 0x2B;
         poll("17");
         QTRY_VERIFY(rig->main->State.AwaitingIdent);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 10000);
         const SharedState& s = rig->main->State;
         QVERIFY(!s.AwaitingIdent && !s.ChainIdentRequest && !s.ChainTimeRequest && !s.ChainDateRequest);
     }

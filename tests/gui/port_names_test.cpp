@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(rig->main->Comm32->CommPort(), link);
         rig->main->Fields->EditAdres->SetText("17");
         QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(rig->log().size() >= 2, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->log().size() >= 2, 10000);
         QCOMPARE(rig->transport->settings().port, link);
         QVERIFY(rig->dialogs.messages().isEmpty());
     }

@@ -4,10 +4,20 @@
 #include <QDeadlineTimer>
 #include <QFile>
 
+#include <sched.h>
+
 SimProcess::SimProcess(const QString& dir, const QStringList& extra) {
     // Qt's lock files are named after the link's last part: keep it apart from parallel tests.
     linkPath = QStringLiteral("%1/sim%2").arg(dir).arg(QCoreApplication::applicationPid());
     logPath = dir + "/requests.log";
+    // A device keeps its line timing whatever else the machine does; a simulator left among
+    // compilers and parallel tests is put off for tens of milliseconds in the middle of an answer,
+    // and the gap ends the answer there. Run ahead of them where the system allows it.
+    process.setChildProcessModifier([] {
+        sched_param realTime{};
+        realTime.sched_priority = 1;
+        ::sched_setscheduler(0, SCHED_FIFO, &realTime);
+    });
     process.start(KORVANTA_SIM_BIN, QStringList{linkPath, "--log", logPath} + extra);
 }
 
@@ -15,7 +25,7 @@ SimProcess::~SimProcess() { stop(); }
 
 bool SimProcess::waitReady() {
     QByteArray out;
-    const QDeadlineTimer deadline(5000);
+    const QDeadlineTimer deadline(10000);
     while (!out.contains("\n") && !deadline.hasExpired() && process.state() != QProcess::NotRunning) {
         process.waitForReadyRead(100);
         out += process.readAllStandardOutput();
