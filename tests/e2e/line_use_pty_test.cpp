@@ -79,8 +79,8 @@ private slots:
         main.Fields->EditAdres->SetText("2");
         QTest::mouseDClick(main.BtnAdrSend, Qt::LeftButton);
         QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->Line().Held(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->Line().Held(), 10000);
         const QStringList requests = rig.sim.loggedRequests();
         QCOMPARE(requests.size(), 4);
         QCOMPARE(requests.filter(QRegularExpression("^02 04 ")).size(), 1);

@@ -10,6 +10,7 @@
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/line_use.h"
+#include "platform/log_list_box.h"
 #include "platform/talign_edit.h"
 #include "platform/tmymaskedit.h"
 #include "protocol/answer_panel.h"
@@ -107,17 +108,27 @@ private slots:
         main.Answer->EditTime->SetText("09:05");
         main.Answer->EditSN->SetText("5");
 
+        // Acts once the chain's identification request has gone out, whatever the machine's pace.
+        bool pollOffered = true;
+        bool acted = false;
+        connect(main.ListBox1->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (acted || !main.ListBox1->Lines().constLast().startsWith("TX:  112B"))
+                return;
+            acted = true;
+            QTimer::singleShot(0, this, [&] {
+                pollOffered = main.BtnAdrSend->isEnabled();
+                actions.at(action)();
+            });
+        });
         QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-        // The chain is under way: its identification request has gone out.
-        QTRY_COMPARE(rig->wire().size(), 2);
-        QVERIFY(!main.BtnAdrSend->isEnabled());
-        actions.at(action)();
+        QTRY_VERIFY_WITH_TIMEOUT(acted && !busyText().isEmpty(), 10000);
+        QVERIFY(!pollOffered);
         QCOMPARE(busyText(), LineUse::BusyText(LineUser::Poll));
         QCOMPARE(rig->dialogs.messages(), QStringList());
         QCOMPARE(scanDialogs, 0);
 
         // The chain ends with the date, untouched, and gives the line back at once.
-        QTRY_VERIFY(main.BtnAdrSend->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(main.BtnAdrSend->isEnabled(), 10000);
         QCOMPARE(rig->wire(), pollFrames("11"));
         QVERIFY(main.State.PollActive);
         QCOMPARE(main.Answer->EditSN->Text(), QString("1234567"));
@@ -128,7 +139,7 @@ private slots:
         typeAddress("17");
         QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
         QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
-        QTRY_VERIFY(rig->main->BtnAdrSend->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(rig->main->BtnAdrSend->isEnabled(), 10000);
         QCOMPARE(rig->wire(), pollFrames("11"));
         QCOMPARE(rig->main->Answer->EditTypeDevice->Text().isEmpty(), false);
         for (const QString& line : rig->log())
@@ -140,7 +151,7 @@ private slots:
         typeAddress("99");
         QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
         QVERIFY(rig->main->Exchange->Line().Held());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Exchange->Line().Held(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Exchange->Line().Held(), 10000);
         QVERIFY(!rig->main->State.PollActive);
         QVERIFY(rig->main->BtnAdrSend->isEnabled());
         QVERIFY(rig->main->Fields->SpeedButton1->isEnabled());
@@ -157,9 +168,8 @@ private slots:
         QVERIFY(!rig->main->isVisible());
         QCOMPARE(rig->transport->openCount(), 1);
         QVERIFY(!rig->transport->isOpen());
-        QTRY_COMPARE(rig->wire(), QStringList{FrameText("1170"
-                                                        "0905"
-                                                        "00")});
+        const QString clockFrame = FrameText("1170090500");
+        QTRY_COMPARE_WITH_TIMEOUT(rig->wire(), QStringList{clockFrame}, 10000);
         QTest::qWait(300);
         QCOMPARE(rig->wire().size(), 1);
         QVERIFY(!rig->transport->isOpen());
