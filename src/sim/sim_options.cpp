@@ -184,7 +184,9 @@ std::optional<SimOptions> parseSimOptions(const QStringList& arguments, QString*
     }
     if (options.devices.empty())
         options.devices.push_back({DefaultAddress, SimModel::Korvanta10C, DefaultSerial, std::nullopt});
-    for (const auto& [address, ms] : deviceReactions) {
+    for (const auto& reaction : deviceReactions) {
+        const auto address = reaction.first;
+        const auto ms = reaction.second;
         const auto named = std::find_if(options.devices.begin(), options.devices.end(),
                                         [address](const SimDeviceSpec& d) { return d.address == address; });
         if (named == options.devices.end()) {
