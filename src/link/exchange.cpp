@@ -26,7 +26,12 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogLi
       delay_(new TTimer(this, 2, false)), timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
     delay_->setObjectName("Delay");
     timeOut_->setObjectName("TimeOut");
-    delay_->OnTimer = [this] { Guarded(dialogs_, [this] { DelayTimer(); }); };
+    delay_->OnTimer = [this] {
+        Guarded(dialogs_, [this] {
+            if (!bytesWaiting())
+                DelayTimer();
+        });
+    };
     timeOut_->OnTimer = [this] { Guarded(dialogs_, [this] { TimeOutTimer(); }); };
     clock_.start();
 }
@@ -100,9 +105,16 @@ void TExchange::LogNote(const QString& text) {
     log_.Add(text);
 }
 
+bool TExchange::bytesWaiting() {
+    const quint64 before = chunks_;
+    comm_.TakeWaiting();
+    return chunks_ != before;
+}
+
 void TExchange::Comm32ReceiveData(const QByteArray& received) {
     if (received.isEmpty())
         return;
+    ++chunks_;
     const QByteArray buffer = takeEcho(received);
     if (buffer.isEmpty()) {
         // Bytes held as the start of an echo: a quiet line from here on gives them back.

@@ -109,11 +109,17 @@ private:
     QByteArray takeEcho(const QByteArray& buffer);
     // A request went out: its answer is timed from the end of these bytes on the wire.
     void noteSent(const QByteArray& bytes);
+    // Received data always went ahead of a timer: bytes that came while this program was kept
+    // from running are taken in before the line counts as quiet, and then it does not. True when
+    // some came (the idle interval starts again from them).
+    bool bytesWaiting();
     // Takes received bytes into the answer being gathered.
     void gather(const QByteArray& buffer);
 
     // An end-of-answer step is running; a tick meanwhile queues its answer behind it.
     bool inEndOfAnswer_ = false;
+    // Chunks received so far, to tell whether any came in meanwhile.
+    quint64 chunks_ = 0;
     QList<TakenAnswer> queuedAnswers_;
     TComm32& comm_;
     SharedState& state_;

@@ -140,3 +140,8 @@ void TComm32::fail(const QString& text) {
         },
         Qt::QueuedConnection);
 }
+
+void TComm32::TakeWaiting() {
+    if (Connected())
+        transport_->takeWaiting();
+}

@@ -41,6 +41,9 @@ public:
     // OnLineFailure). A frame for which this is false never went out.
     bool Write(const QByteArray& bytes);
 
+    // Delivers through OnReceiveData, before it returns, the bytes the driver holds already.
+    void TakeWaiting();
+
     QStringList AvailablePorts(const QString& storedPort) const;
     QString PortDescription(const QString& port) const { return transport_->portDescription(port); }
     // The line added to the open error when the user lacks the right to open the device.

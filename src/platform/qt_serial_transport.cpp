@@ -193,6 +193,10 @@ OpenFailure QtSerialTransport::open(const LineSettings& settings) {
     lowLatency_ = RequestLowLatency(int(port_.handle()));
     latency_ = {lowLatency_.granted, AssumedLatencyMs(isPseudoTerminal(port_.handle()), lowLatency_.granted,
                                                       AdapterLatencyTimerMs(settings.port))};
+    // What the driver still holds from before the open (the tail of a device that talked on
+    // while the port was closed) belongs to no exchange of this one: it would run into the first
+    // answer. Closing discards the queues; opening starts from empty ones too.
+    port_.clear(QSerialPort::Input);
     established_ = true;
     return OpenFailure::None;
 }
@@ -252,6 +256,18 @@ void QtSerialTransport::readAvailable() {
     const QByteArray bytes = port_.readAll();
     if (!bytes.isEmpty() && onReceived)
         onReceived(bytes);
+}
+
+void QtSerialTransport::takeWaiting() {
+#ifdef Q_OS_UNIX
+    if (!established_)
+        return;
+    // Only a descriptor with bytes to read is read: a read that finds nothing would end in the
+    // port's time-out error.
+    pollfd readable{port_.handle(), POLLIN, 0};
+    if (::poll(&readable, 1, 0) == 1 && (readable.revents & POLLIN))
+        port_.waitForReadyRead(0);
+#endif
 }
 
 void QtSerialTransport::handleError(QSerialPort::SerialPortError error) {

@@ -22,6 +22,7 @@ public:
     QStringList availablePorts(const QString& storedPort) const override;
     QString portDescription(const QString& port) const override;
     ReceiveLatency receiveLatency() const override { return latency_; }
+    void takeWaiting() override;
 
 private:
     void readAvailable();

@@ -67,6 +67,10 @@ public:
     // default latency timer.
     virtual ReceiveLatency receiveLatency() const { return {}; }
 
+    // Hands on through onReceived, at once, what the driver holds already: a caller that is about
+    // to take the line as quiet looks first. A transport whose bytes wait nowhere does nothing.
+    virtual void takeWaiting() {}
+
     // Set by the component: bytes received, on the user-interface thread, in order.
     std::function<void(const QByteArray&)> onReceived;
     // Set by the component: the open device failed (write error, device gone), with the system's text.

@@ -220,7 +220,9 @@ void BusScan::answerArrived(const QByteArray& answer) {
         find.baud = comm_.BaudRate();
         finds_.append(find);
         foundHere_.insert(from);
-        ask_ = Ask{from, Step::Ident, ask_->patient};
+        // The device is known to be there: its identification gets the patient wait, so a
+        // late one (a loaded machine, a slow device) is never lost to the next address.
+        ask_ = Ask{from, Step::Ident, true};
         return;
     }
     if (ask_ && ask_->sent && ask_->step == Step::Ident && AnswersScanIdent(answer, ask_->address)) {

@@ -19,6 +19,7 @@
 #include "protocol/answer_decoder.h"
 #include "protocol/answer_panel.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -82,15 +83,16 @@ private slots:
 
         QVERIFY(sim.stop());
         const QString injected = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
-        qInfo("%d polls and %d reads, %d answer lines logged, %d decoded, none unsound; injected:\n%s", polls, reads, rxLines,
-              decoded, qPrintable(injected));
+        qInfo("%d polls and %d reads, %d answer lines logged, %d decoded, none unsound; injected:\n%s", polls,
+              reads, rxLines, decoded, qPrintable(injected));
         QVERIFY(injected.contains("line fault wrong checksum: "));
     }
 
     void aLinePulledAwayMidExchangeIsReportedOnceAndOpenedAgain() {
         QTemporaryDir dir;
         ScriptedDialogs dialogs;
-        std::unique_ptr<SimProcess> sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
+        std::unique_ptr<SimProcess> sim =
+            std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
         QVERIFY(sim->waitReady());
         sim->WriteSettings(dir.path());
         const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
@@ -114,7 +116,7 @@ private slots:
         // then, and the next send opens a window of its own. A send late in a running window
         // loses its answer when the window closes the port, as it must.
         QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
-        QCOMPARE(int(dialogs.messages().size()), drops);  // once each time, never more
+        QCOMPARE(int(dialogs.messages().size()), drops); // once each time, never more
 
         // The line is back: the next send opens it again and is answered.
         sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
@@ -138,30 +140,43 @@ private slots:
             main.Decoder->DecodeAnswer(a, f, d);
         };
 
+        QElapsedTimer sinceRequest;
+        sinceRequest.start();
         PollAddress(main, "17");
         // The window closes the port while the device still talks; the run is logged once it ends.
         QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!main.ListBox1->Lines().filter("RX: ").isEmpty(), 10000);
-        QTest::qWait(1500); // the rest of the stream goes by with the port closed
+        // The rest of the stream goes by with the port closed: three seconds from the answer.
+        QTRY_VERIFY_WITH_TIMEOUT(sinceRequest.elapsed() > 4500, 10000);
         QCOMPARE(decoded, 0);
+        // A pause of the machine (a virtual one above all) can stop the bytes for longer than the
+        // idle gap, and the run arrives as several answers: each is kept to one frame and counted,
+        // and none is decoded.
         const QStringList rx = main.ListBox1->Lines().filter("RX: ");
-        QCOMPARE(rx.size(), 1);
+        QVERIFY(!rx.isEmpty());
         const QString mark = TExchange::DroppedBytesMark.section('%', 0, 0);
+        for (const QString& line : rx)
+            QVERIFY2(line.contains(mark) || line.contains(TExchange::ChecksumErrorMark),
+                     qPrintable(line.right(80)));
         QVERIFY2(rx[0].contains(mark), qPrintable(rx[0].right(80)));
         // Only a frame's worth is kept and shown; the rest is a count.
         const QString shown = rx[0].section("RX: ", 1).section(mark, 0, 0);
         QCOMPARE(shown.split(' ', Qt::SkipEmptyParts).size(), 256);
-        const qint64 dropped = rx[0].section(mark, 1).section(' ', 0, 0).toLongLong();
+        qint64 dropped = 0;
+        for (const QString& line : rx)
+            dropped += line.section(mark, 1).section(' ', 0, 0).toLongLong();
         QVERIFY2(dropped > 5000, qPrintable(rx[0].right(80)));
         QVERIFY(main.Exchange->RxBytes.isEmpty());
 
         // The first exchange after the stream is the device's answer alone, nothing glued to it.
+        const int linesBefore = main.ListBox1->Count();
         PollAddress(main, "17");
         QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("1234567"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
-        QVERIFY(main.ListBox1->Lines().filter(TExchange::ChecksumErrorMark).isEmpty());
+        QVERIFY(main.ListBox1->Lines().mid(linesBefore).filter(TExchange::ChecksumErrorMark).isEmpty());
         QVERIFY(sim.stop());
-        qInfo("stream: %lld bytes counted past the kept 256; %s", dropped,
+        qInfo("stream: %lld bytes counted past the kept 256 in %d answer line(s); %s", dropped,
+              int(rx.size()),
               qPrintable(QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed()));
     }
 };

@@ -169,6 +169,7 @@ private slots:
         withScanDialog([this](TBusScanForm& form) {
             scan(form, 1, 10, false);
             QCOMPARE(form.GridDevices->rowCount(), 2);
+            QVERIFY(form.GridDevices->item(1, 4));
             QCOMPARE(form.GridDevices->item(1, 4)->text(), QString("02 222 222"));
             QVERIFY(form.LabelBadCrc->text().isEmpty());
         });
