@@ -72,9 +72,11 @@ private slots:
         QTest::newRow("one piece") << 0 << 0 << 1;
         QTest::newRow("pieces closer than the idle gap") << 3 << 3 << 1;
         QTest::newRow("pieces further apart") << 60 << 3 << 3;
-        // A USB adapter that holds bytes for its 16 ms latency timer splits an answer: the
-        // driver's low-latency mode, asked for when the port opens, is what keeps it whole.
-        QTest::newRow("two reads 16 ms apart") << 16 << 5 << 2;
+        // A USB adapter that holds bytes for its latency timer (16 ms by default) splits an answer
+        // into reads that far apart or more: the driver's low-latency mode, asked for when the
+        // port opens, is what keeps it whole. 16 ms itself is the edge of the idle gap, which a
+        // slow (sanitized) build may cross either way.
+        QTest::newRow("two reads 25 ms apart") << 25 << 5 << 2;
     }
     void chunksMakeOneAnswerOrSeveral() {
         QFETCH(int, gapMs);
