@@ -253,8 +253,10 @@ void BusScan::lineWasBusy(double quietFromMs) {
 void BusScan::windowClosed() {
     const Ask ask = *ask_;
     if (ask.step == Step::Ident) {
-        if (ask.noisy && !ask.patient) {
+        // A noisy window gets one more patient request: two answers may have met.
+        if (ask.noisy && !ask.again) {
             ask_ = Ask{ask.address, Step::Ident, true};
+            ask_->again = true;
             return;
         }
         if (ask.noisy)

@@ -74,6 +74,7 @@ private:
         bool sent = false;
         double deadlineMs = 0; // the first byte of the answer is due by then
         bool noisy = false;    // bytes that were no whole answer came meanwhile
+        bool again = false;    // asked a second time after a noisy window
     };
 
     double nowMs() const;

@@ -54,6 +54,19 @@ bool SimTransport::write(const QByteArray& bytes) {
             return static_cast<int>(std::ceil(requestMs + simByteDueMs(reply, index, charMs)));
         };
         int index = 0;
+        if (reply.chunkSize > 0) {
+            // Each chunk follows the one before by its gap as the receiver sees it: a test process
+            // held up by the machine takes each chunk in before the next is handed on.
+            QList<std::pair<int, QByteArray>> chunks;
+            int lastDue = 0;
+            for (const QByteArray& piece : simPieces(reply)) {
+                index += static_cast<int>(piece.size());
+                chunks.append({dueMs(index - 1) - lastDue, piece});
+                lastDue = dueMs(index - 1);
+            }
+            deliverChunks(chunks, generation_);
+            continue;
+        }
         for (const QByteArray& piece : simPieces(reply)) {
             for (int at = 0; at < piece.size();) {
                 int end = at + 1;
@@ -69,6 +82,16 @@ bool SimTransport::write(const QByteArray& bytes) {
         }
     }
     return true;
+}
+
+void SimTransport::deliverChunks(QList<std::pair<int, QByteArray>> chunks, int generation) {
+    if (chunks.isEmpty())
+        return;
+    const int afterMs = chunks.front().first;
+    QTimer::singleShot(afterMs, Qt::PreciseTimer, &timers_, [this, chunks, generation]() mutable {
+        deliver(chunks.takeFirst().second, generation);
+        deliverChunks(chunks, generation);
+    });
 }
 
 void SimTransport::deliver(const QByteArray& piece, int generation) {

@@ -5,9 +5,11 @@
 #include "platform/serial_transport.h"
 #include "sim/sim_bus.h"
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <utility>
 
 class SimTransport : public SerialTransport {
 public:
@@ -52,6 +54,8 @@ public:
 
 private:
     void deliver(const QByteArray& piece, int generation);
+    // Chunks with the time each follows the one before (the first: after the request).
+    void deliverChunks(QList<std::pair<int, QByteArray>> chunks, int generation);
 
     SimBus& bus_;
     QObject timers_; // owns the pending deliveries, so that none outlives the transport

@@ -17,6 +17,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A cell the scan left empty (a device without identification) reads as "-".
+QString cellText(TBusScanForm& form, int row, int column) {
+    const QTableWidgetItem* item = form.GridDevices->item(row, column);
+    return item ? item->text() : QStringLiteral("-");
+}
+
+} // namespace
+
 class BusScanPtyTest : public QObject {
     Q_OBJECT
 
@@ -35,9 +45,8 @@ private slots:
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 10000);
             for (int r = 0; r < form.GridDevices->rowCount(); ++r)
-                found << form.GridDevices->item(r, 0)->text() + " " + form.GridDevices->item(r, 1)->text() +
-                             " " + form.GridDevices->item(r, 2)->text() + " " +
-                             form.GridDevices->item(r, 4)->text();
+                found << cellText(form, r, 0) + " " + cellText(form, r, 1) + " " + cellText(form, r, 2) +
+                             " " + cellText(form, r, 4);
         };
         main->MMO_Scan->trigger();
         QCOMPARE(found, (QStringList{"3 (03h) 19200 Korvanta10C 01 111 111",
@@ -62,7 +71,7 @@ private slots:
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 20000);
             for (int r = 0; r < form.GridDevices->rowCount(); ++r)
-                found << form.GridDevices->item(r, 0)->text() + " " + form.GridDevices->item(r, 4)->text();
+                found << cellText(form, r, 0) + " " + cellText(form, r, 4);
         };
         main->MMO_Scan->trigger();
         QCOMPARE(found, (QStringList{"3 (03h) 00 003 030", "4 (04h) 00 004 002"}));

@@ -157,6 +157,7 @@ private slots:
             form.EditExtraWait->setValue(60);
             scan(form, 2, 4, false);
             QCOMPARE(form.GridDevices->rowCount(), 1);
+            QVERIFY(form.GridDevices->item(0, 4));
             QCOMPARE(form.GridDevices->item(0, 4)->text(), QString("01 111 111"));
             QCOMPARE(rig->wire(), (QStringList{FrameText("020400010001"), FrameText("030400010001"),
                                                FrameText("032B"), FrameText("040400010001")}));
