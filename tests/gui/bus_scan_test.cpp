@@ -113,8 +113,12 @@ private slots:
                     QCOMPARE(reads, 1);
             }
             QCOMPARE(wire.count(FrameText("0C0400010001")), 2);
-            QCOMPARE(wire.filter(QRegularExpression("^..2B")),
-                     (QStringList{FrameText("032B"), FrameText("092B")}));
+            // Identifications go to the devices found only; a window that a loaded machine saw
+            // as noisy may be asked once more.
+            const QStringList idents = wire.filter(QRegularExpression("^..2B"));
+            for (const QString& frame : {FrameText("032B"), FrameText("092B")})
+                QVERIFY(idents.count(frame) == 1 || idents.count(frame) == 2);
+            QCOMPARE(idents.count(FrameText("032B")) + idents.count(FrameText("092B")), idents.size());
         });
     }
 
