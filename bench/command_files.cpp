@@ -3,11 +3,11 @@
 // Target: each well under a second.
 #include "main_rig.h"
 
-#include "commands/command_panel.h"
+#include "commands/ui/command_panel.h"
 #include "commands/hex_data_file.h"
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "platform/cp1251_text.h"
-#include "platform/tedit.h"
+#include "platform/ui/tedit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,12 +6,12 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/firmware_panel.h"
+#include "firmware/ui/firmware_panel.h"
 #include "firmware/firmware_upload.h"
 #include "firmware/loader_answers.h"
-#include "platform/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>

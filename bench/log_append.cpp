@@ -1,6 +1,6 @@
 // Appends 1,000,000 lines to the exchange log and prints the time per 10,000 lines at the start
 // and at the end, and how long making the last line visible takes with the full log.
-#include "platform/log_list_box.h"
+#include "platform/ui/log_list_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

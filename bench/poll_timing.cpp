@@ -7,13 +7,13 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "platform/qt_serial_transport.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/talign_edit.h"
+#include "scripted_dialogs.h"
+#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
-#include "protocol/answer_panel.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -8,7 +8,7 @@
 #include "link/exchange.h"
 #include "platform/handler_guard.h"
 #include "platform/qt_serial_transport.h"
-#include "platform/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 #include "platform/ttimer.h"
 
 #include <QApplication>

@@ -9,14 +9,14 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "platform/comm32.h"
-#include "platform/log_list_box.h"
-#include "platform/talign_edit.h"
+#include "platform/ui/log_list_box.h"
+#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
-#include "protocol/answer_panel.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

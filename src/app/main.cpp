@@ -1,5 +1,5 @@
 #include "app/tmain.h"
-#include "platform/dialogs.h"
+#include "platform/ui/qt_dialogs.h"
 #include "platform/qt_serial_transport.h"
 
 #include <QApplication>

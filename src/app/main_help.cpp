@@ -2,8 +2,8 @@
 #include "app/tformsupport.h"
 #include "app/tmain.h"
 #include "platform/dialogs.h"
-#include "platform/help_viewer.h"
-#include "platform/shell_open.h"
+#include "platform/ui/help_viewer.h"
+#include "platform/ui/shell_open.h"
 
 #include <QCoreApplication>
 #include <QDir>

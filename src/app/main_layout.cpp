@@ -2,12 +2,12 @@
 // firmware controls; the right panel with the answer group, the log and its button.
 #include "app/tmain.h"
 
-#include "commands/command_panel.h"
-#include "commands/request_fields.h"
-#include "firmware/firmware_panel.h"
+#include "commands/ui/command_panel.h"
+#include "commands/ui/request_fields.h"
+#include "firmware/ui/firmware_panel.h"
 #include "link/exchange.h"
-#include "platform/log_list_box.h"
-#include "protocol/answer_panel.h"
+#include "platform/ui/log_list_box.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

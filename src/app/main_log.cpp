@@ -5,7 +5,7 @@
 #include "link/exchange_options.h"
 #include "platform/dialogs.h"
 #include "platform/log_file.h"
-#include "platform/log_list_box.h"
+#include "platform/ui/log_list_box.h"
 
 #include <QAction>
 

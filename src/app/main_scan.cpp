@@ -1,16 +1,16 @@
 // The bus scan as the main window opens it and takes its choice.
 #include "app/tmain.h"
 
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/line_use.h"
 #include "link/port_speed_store.h"
 #include "platform/comm32.h"
-#include "platform/talign_edit.h"
+#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
 #include "protocol/bus_scan.h"
-#include "protocol/bus_scan_form.h"
+#include "protocol/ui/bus_scan_form.h"
 
 #include <QCheckBox>
 

@@ -1,6 +1,6 @@
 #include "app/tformsupport.h"
 
-#include "platform/shell_open.h"
+#include "platform/ui/shell_open.h"
 
 #include <QFrame>
 #include <QGuiApplication>

@@ -3,7 +3,7 @@
 #include "firmware/firmware_file.h"
 #include "firmware/firmware_file_check.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/firmware_panel.h"
+#include "firmware/ui/firmware_panel.h"
 #include "firmware/loader_answers.h"
 #include "link/exchange.h"
 #include "link/frame.h"
@@ -12,7 +12,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
-#include "platform/talign_edit.h"
+#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
 
 #include <QCoreApplication>

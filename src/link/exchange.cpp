@@ -9,7 +9,7 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/handler_guard.h"
-#include "platform/log_list_box.h"
+#include "platform/ui/log_list_box.h"
 #include "platform/ttimer.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,8 @@
 #pragma once
-// The one seam through which the program shows message boxes and file dialogs. The program uses
-// QtDialogs; tests use ScriptedDialogs (scripted_dialogs.h), which records every text and answers.
+// The one seam through which the program shows message boxes and file dialogs. The window uses
+// QtDialogs (ui/qt_dialogs.h); tests use ScriptedDialogs, which records every text and answers.
 #include <QString>
 #include <QStringList>
-
-class QWidget;
 
 enum class BoxKind { Information, Warning, Error };
 enum class BoxButtons { Ok, OkCancel };
@@ -30,20 +28,4 @@ public:
     // File dialogs: the chosen full path, or an empty text when the user cancelled.
     virtual QString openFile(const FileDialogRequest& request) = 0;
     virtual QString saveFile(const FileDialogRequest& request) = 0;
-};
-
-// Real boxes and dialogs, parented to a window.
-class QtDialogs : public Dialogs {
-public:
-    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
-    void setParent(QWidget* parent) { parent_ = parent; }
-    void showMessage(const QString& text) override;
-    BoxResult messageBox(const QString& text, const QString& caption, BoxKind kind,
-                         BoxButtons buttons) override;
-    void showError(const QString& text) override;
-    QString openFile(const FileDialogRequest& request) override;
-    QString saveFile(const FileDialogRequest& request) override;
-
-private:
-    QWidget* parent_;
 };

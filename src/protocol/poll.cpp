@@ -4,10 +4,10 @@
 #include "link/line_use.h"
 #include "link/shared_state.h"
 #include "platform/dialogs.h"
-#include "platform/talign_edit.h"
-#include "platform/tmymaskedit.h"
+#include "platform/ui/talign_edit.h"
+#include "platform/ui/tmymaskedit.h"
 #include "platform/ttimer.h"
-#include "protocol/answer_panel.h"
+#include "protocol/ui/answer_panel.h"
 #include "protocol/write_messages.h"
 
 #include <QCheckBox>

@@ -4,10 +4,10 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "platform/log_list_box.h"
-#include "platform/scripted_dialogs.h"
+#include "platform/ui/log_list_box.h"
+#include "scripted_dialogs.h"
 #include "protocol/bus_scan.h"
-#include "protocol/bus_scan_form.h"
+#include "protocol/ui/bus_scan_form.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/command_panel.h"
-#include "commands/request_fields.h"
-#include "platform/log_list_box.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/talign_edit.h"
+#include "commands/ui/command_panel.h"
+#include "commands/ui/request_fields.h"
+#include "platform/ui/log_list_box.h"
+#include "scripted_dialogs.h"
+#include "platform/ui/talign_edit.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -8,16 +8,16 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "platform/handler_guard.h"
-#include "platform/log_list_box.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/talign_edit.h"
+#include "platform/ui/log_list_box.h"
+#include "scripted_dialogs.h"
+#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
-#include "protocol/answer_panel.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

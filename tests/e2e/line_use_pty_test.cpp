@@ -5,17 +5,17 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
+#include "commands/ui/request_fields.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/firmware_panel.h"
+#include "firmware/ui/firmware_panel.h"
 #include "firmware/firmware_upload.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/line_use.h"
-#include "platform/log_list_box.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/talign_edit.h"
-#include "protocol/answer_panel.h"
+#include "platform/ui/log_list_box.h"
+#include "scripted_dialogs.h"
+#include "platform/ui/talign_edit.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QAction>
 #include <QDialog>

@@ -4,12 +4,12 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
-#include "platform/log_list_box.h"
+#include "commands/ui/request_fields.h"
+#include "platform/ui/log_list_box.h"
 #include "platform/qt_serial_transport.h"
-#include "platform/scripted_dialogs.h"
-#include "protocol/answer_panel.h"
-#include "platform/talign_edit.h"
+#include "scripted_dialogs.h"
+#include "protocol/ui/answer_panel.h"
+#include "platform/ui/talign_edit.h"
 
 #include <QFile>
 #include <QLabel>

@@ -4,13 +4,13 @@
 #include "sim_window.h"
 
 #include "app/tmain.h"
-#include "commands/request_fields.h"
-#include "link/config_form.h"
+#include "commands/ui/request_fields.h"
+#include "link/ui/config_form.h"
 #include "platform/comm32.h"
 #include "platform/ini_profile.h"
-#include "platform/log_list_box.h"
-#include "platform/scripted_dialogs.h"
-#include "platform/talign_edit.h"
+#include "platform/ui/log_list_box.h"
+#include "scripted_dialogs.h"
+#include "platform/ui/talign_edit.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 
 #include "link/frame.h"
 #include "platform/cp1251_text.h"
-#include "platform/log_list_box.h"
+#include "platform/ui/log_list_box.h"
 #include "platform/qt_serial_transport.h"
 
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "main_rig.h"
 
-#include "commands/request_fields.h"
-#include "platform/talign_edit.h"
+#include "commands/ui/request_fields.h"
+#include "platform/ui/talign_edit.h"
 
 #include <QCheckBox>
 #include <QPushButton>

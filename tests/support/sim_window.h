@@ -4,7 +4,7 @@
 #include "sim_process.h"
 
 #include "app/tmain.h"
-#include "platform/scripted_dialogs.h"
+#include "scripted_dialogs.h"
 
 #include <QTemporaryDir>
 #include <memory>

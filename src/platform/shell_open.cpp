@@ -1,8 +1,0 @@
-#include "platform/shell_open.h"
-
-#include <QDesktopServices>
-#include <QUrl>
-
-void ShellOpen(const QUrl& target) {
-    QDesktopServices::openUrl(target);
-}
