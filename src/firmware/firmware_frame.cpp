@@ -26,8 +26,6 @@ std::optional<FirmwareFrame> BuildFirmwareFrame(const QString& address, const QS
     bytes.append(text);
     if (isRecord(text))
         bytes.append(RecordLineEnd);
-    const uint16_t crc = CalcCRC16(bytes);
-    bytes.append(static_cast<char>(crc & 0xFF));
-    bytes.append(static_cast<char>(crc >> 8));
-    return FirmwareFrame{bytes, address + function + QString::fromLatin1(text) + CrcText(crc)};
+    bytes = WithChecksum(bytes);
+    return FirmwareFrame{bytes, address + function + QString::fromLatin1(text) + ContiguousText(bytes.right(2))};
 }

@@ -390,20 +390,18 @@ bool FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
         ProcessMessages();
         if (lineLost_)
             return false;
-        if (!exchange_.ComPortsPresent())
+        if (!exchange_.OpenIfNeeded())
             return false;
-        comm_.Open();
         WaitMs(100);
     }
     ProcessMessages();
-    if (!comm_.Write(frame->bytes)) {
+    // Every frame is logged, so the log shows the whole upload.
+    if (!exchange_.Transmit(frame->bytes, frame->logText)) {
         // The port refused the bytes and closed; its failure report is queued: taken in now.
         ProcessMessages();
         return false;
     }
     lastFrameBytes_ = static_cast<int>(frame->bytes.size());
-    // Every frame is logged, so the log shows the whole upload.
-    exchange_.LogSent(frame->logText, frame->bytes);
     exchange_.AnswerReceived = 0;
     return true;
 }

@@ -51,19 +51,30 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     const QString frameText = FrameText(request);
     const QByteArray bytes = FrameTextToBytes(frameText);
 
-    // The ports are listed when the port has to be opened: an open port proves one is there, and
-    // listing them costs the system more than a whole exchange at the higher speeds.
-    if (!comm_.Connected()) {
-        if (!ComPortsPresent())
-            return false;
-        comm_.Open();
-    }
-    WaitMs(100);
-    // A port that refused the bytes has reported its failure already; nothing went out.
-    if (!comm_.Write(bytes))
+    if (!OpenIfNeeded())
         return false;
-    noteSent(bytes);
-    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
+    WaitMs(100);
+    return Transmit(bytes, frameText);
+}
+
+bool TExchange::OpenIfNeeded() {
+    if (comm_.Connected())
+        return true;
+    if (!ComPortsPresent())
+        return false;
+    comm_.Open();
+    return true;
+}
+
+bool TExchange::Transmit(const QByteArray& frame, const QString& logText) {
+    if (line_->IsShut())
+        return false;
+    // A port that refused the bytes has reported its failure already; nothing went out.
+    if (!comm_.Write(frame))
+        return false;
+    noteSent(frame);
+    if (!logText.isEmpty())
+        log_.Add(format_.TxLine(logText, QTime::currentTime()));
     return true;
 }
 
@@ -93,12 +104,6 @@ bool TExchange::ComPortsPresent() {
 void TExchange::EndAnswer() {
     if (!RxBytes.isEmpty())
         DelayTimer();
-}
-
-void TExchange::LogSent(const QString& frameText, const QByteArray& bytes) {
-    if (!bytes.isEmpty())
-        noteSent(bytes);
-    log_.Add(format_.TxLine(frameText, QTime::currentTime()));
 }
 
 void TExchange::LogNote(const QString& text) {

@@ -65,12 +65,17 @@ public:
 
     // Refreshes the list of the ports present; false, after the message, when there is none.
     bool ComPortsPresent();
+    // Opens the port when it is closed. The ports are listed only then: an open port proves one is
+    // there, and listing them costs the system more than a whole exchange at the higher speeds.
+    // False, after the message, when the system has none.
+    bool OpenIfNeeded();
+    // The one path by which bytes reach the port: a whole frame, checksum included. Its answer is
+    // timed and its echo removed; logged with logText unless that is empty. False when the port
+    // refused the bytes (it has reported its failure and closed) or the line is shut.
+    bool Transmit(const QByteArray& frame, const QString& logText);
     // Ends the answer being gathered now, as if the line had been quiet: logged and decoded
     // before the next request goes out, so that two answers never run together.
     void EndAnswer();
-    // Logs a frame that left through another sender than SendFrame; with its bytes, the frame
-    // also times its answer and has its echo removed.
-    void LogSent(const QString& frameText, const QByteArray& bytes = {});
     // Adds a line of the program's own to the log (an upload that lost its line says so there).
     void LogNote(const QString& text);
 

@@ -124,8 +124,15 @@ QByteArray RequestTextToBuffer(const QString& requestText) {
     return buffer;
 }
 
+QByteArray WithChecksum(QByteArray request) {
+    const uint16_t crc = CalcCRC16(request);
+    request.append(static_cast<char>(crc & 0xFF));
+    request.append(static_cast<char>(crc >> 8));
+    return request;
+}
+
 QString FrameText(const QString& requestText) {
-    return requestText + CrcText(CalcCRC16(RequestTextToBuffer(requestText)));
+    return requestText + ContiguousText(WithChecksum(RequestTextToBuffer(requestText)).right(2));
 }
 
 QByteArray FrameTextToBytes(const QString& frameText) {

@@ -28,6 +28,8 @@ bool BitIsSet(uint8_t b, int n);
 QString CrcText(uint16_t crc);
 // Pairs of characters through HexToInt; an odd last digit is ignored.
 QByteArray RequestTextToBuffer(const QString& requestText);
+// The frame of a request: its bytes followed by their checksum. The one place the program appends it.
+QByteArray WithChecksum(QByteArray request);
 // Request text followed by its checksum text.
 QString FrameText(const QString& requestText);
 // Pairs through HexStrToInt (raises EConvertError); an odd last character is ignored.

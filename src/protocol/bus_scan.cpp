@@ -14,19 +14,12 @@ namespace {
 
 constexpr int ReadRequestBytes = 8;
 
-QByteArray withChecksum(QByteArray bytes) {
-    const uint16_t crc = CalcCRC16(bytes);
-    bytes.append(static_cast<char>(crc & 0xFF));
-    bytes.append(static_cast<char>(crc >> 8));
-    return bytes;
-}
-
 QByteArray readRequest(int address) {
-    return withChecksum(QByteArray::fromHex(HexByte(address).toLatin1() + "0400010001"));
+    return WithChecksum(QByteArray::fromHex(HexByte(address).toLatin1() + "0400010001"));
 }
 
 QByteArray identRequest(int address) {
-    return withChecksum(QByteArray::fromHex(HexByte(address).toLatin1() + "2B"));
+    return WithChecksum(QByteArray::fromHex(HexByte(address).toLatin1() + "2B"));
 }
 
 } // namespace
