@@ -2,7 +2,7 @@
 #include "app/tmain.h"
 
 #include "link/exchange.h"
-#include "link/exchange_options.h"
+#include "link/settings_file.h"
 #include "platform/dialogs.h"
 #include "platform/log_file.h"
 #include "platform/ui/log_list_box.h"
@@ -17,7 +17,7 @@ void TMain::MM_SaveLogClick() {
 }
 
 void TMain::ShowExchangeOptions() {
-    const ExchangeOptions options = ReadExchangeOptions(State.ProgramDir);
+    const ExchangeOptions options = SettingsFile(State.ProgramDir).ReadExchangeOptions();
     const QSignalBlocker blockTime(MMO_LogTime), blockResponse(MMO_LogResponse),
         blockExceptions(MMO_LogExceptions), blockEcho(MMO_Echo);
     MMO_LogTime->setChecked(options.timeStamps);
@@ -35,5 +35,5 @@ void TMain::ExchangeOptionClick() {
     options.echo = MMO_Echo->isChecked();
     // In effect at once; kept for the next start.
     Exchange->SetOptions(options);
-    WriteExchangeOptions(State.ProgramDir, options);
+    SettingsFile(State.ProgramDir).WriteExchangeOptions(options);
 }

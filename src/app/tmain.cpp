@@ -11,6 +11,7 @@
 #include "link/line_use.h"
 #include "link/port_settings.h"
 #include "link/port_status.h"
+#include "link/settings_file.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
@@ -32,7 +33,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -195,7 +195,7 @@ void TMain::FormCreate() {
 
     // First start: the port is chosen before anything else. The window is not placed yet and
     // still stands at its design position, so the dialog comes up at left 496, top 182.
-    if (!QFileInfo::exists(SettingsFilePath(State.ProgramDir)))
+    if (!SettingsFile(State.ProgramDir).Exists())
         MMO_PortClick();
     ApplyPortSettings();
     ShowExchangeOptions();
@@ -300,18 +300,26 @@ void TMain::Button1Click() { ListBox1->Clear(); }
 
 void TMain::Splitter1Paint() { Fields->EditData->setFixedWidth(Panel1->width() - 20); }
 
-void TMain::ApplyPortSettings() {
-    Guarded(dialogs, [this] {
+void TMain::ApplyPortSettings(const PortChoice& settings) {
+    Guarded(dialogs, [&] {
         QStringList ports;
-        ::ApplyPortSettings(*Comm32, State.ProgramDir, dialogs, ports);
+        ::ApplyPortSettings(*Comm32, settings, dialogs, ports);
         CheckListBox1->clear();
         CheckListBox1->addItems(ports);
     });
 }
 
+void TMain::ApplyPortSettings() {
+    ApplyPortSettings(SettingsFile(State.ProgramDir).ReadPortChoice());
+}
+
 void TMain::MMO_PortClick() {
+    SettingsFile settings(State.ProgramDir);
+    std::optional<PortChoice> stored;
     {
-        TConfigForm form(*Comm32, State.ProgramDir, dialogs, this);
+        const PortChoiceStore store{[&] { return settings.Exists(); },
+                                    [&](const PortChoice& choice) { settings.WritePortChoice(choice); }};
+        TConfigForm form(*Comm32, settings.ReadPortChoice(), store, dialogs, this);
         form.move(x() + 190, y());
         if (options_.onPortDialog) {
             form.show();
@@ -320,8 +328,10 @@ void TMain::MMO_PortClick() {
         } else {
             form.exec();
         }
+        stored = form.StoredChoice();
     }
-    ApplyPortSettings();
+    // Closed without storing: what the file holds, as before the dialog.
+    ApplyPortSettings(stored ? *stored : settings.ReadPortChoice());
 }
 
 void TMain::TimerStatusTimer() { StatusPanel1->setText(PortStatusText(*Comm32)); }

@@ -35,6 +35,7 @@ class TMyMaskEdit;
 class TRequestFields;
 class TTimer;
 class THelpViewer;
+struct PortChoice;
 
 struct TMainOptions {
     // The program's directory with a trailing separator; empty: beside the executable, or the
@@ -135,12 +136,14 @@ public:
     void Splitter1Paint();
     void TimerStatusTimer();
     void MMO_PortClick();
+    // Sets up the port with the settings given, or with those the settings file holds.
+    void ApplyPortSettings(const PortChoice& settings);
     void ApplyPortSettings();
     void N3Click();
     void N6Click();
     void MMO_ScanClick();
     void MM_SaveLogClick();
-    // The log and line options of "settings.ini" shown in the menu and given to the exchange.
+    // The log and line options of the settings file shown in the menu and given to the exchange.
     void ShowExchangeOptions();
     void ExchangeOptionClick();
     // The device chosen in the bus scan: its address into the address field, its speed to the port.

@@ -1,6 +1,6 @@
 #pragma once
 // The options of the exchange log and of the line that are not part of the port settings, kept
-// in "settings.ini" in a section of their own. All are off unless the user switches them on, so
+// in the settings file in a section of their own. All are off unless the user switches them on, so
 // that the log reads as it always has.
 #include <QString>
 
@@ -25,8 +25,3 @@ inline const QString ResponseTimes = QStringLiteral("LogResponseTimes");
 inline const QString Exceptions = QStringLiteral("LogExceptions");
 inline const QString Echo = QStringLiteral("AdapterEcho");
 } // namespace ExchangeOptionKeys
-
-// A missing file, section or key reads as off.
-ExchangeOptions ReadExchangeOptions(const QString& programDir);
-// Raises EInOutError when the file cannot be written.
-void WriteExchangeOptions(const QString& programDir, const ExchangeOptions& options);

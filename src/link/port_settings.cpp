@@ -3,7 +3,6 @@
 #include "link/com_ports.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
-#include "platform/ini_profile.h"
 
 #ifdef Q_OS_WIN
 #include "platform/device_names.h"
@@ -15,11 +14,6 @@ template <typename T, std::size_t N> std::optional<T> at(const std::array<T, N>&
     if (position < 0 || position >= int(N))
         return std::nullopt;
     return values[position];
-}
-
-int readPosition(const IniProfile& ini, PortList list) {
-    const PortListInfo& info = PortListOf(list);
-    return ini.ReadInteger(PortSettings::Section, info.key, info.defaultPosition);
 }
 
 } // namespace
@@ -47,8 +41,12 @@ const PortListInfo& PortListOf(PortList list) {
     return PortLists()[std::size_t(list)];
 }
 
-QString SettingsFilePath(const QString& programDir) {
-    return programDir + PortSettings::FileName;
+PortChoice DefaultPortChoice() {
+    PortChoice choice;
+    choice.port = PortSettings::DefaultPort;
+    for (const PortListInfo& info : PortLists())
+        choice.SetPosition(info.list, info.defaultPosition);
+    return choice;
 }
 
 std::optional<int> BaudRateAt(int position) {
@@ -79,6 +77,13 @@ std::optional<FlowControlSetting> FlowControlAt(int position) {
     return at(flows, position);
 }
 
+std::optional<int> BaudRatePosition(int baud) {
+    const qsizetype position = PortListOf(PortList::BoudRate).entries.indexOf(QString::number(baud));
+    if (position < 0)
+        return std::nullopt;
+    return int(position);
+}
+
 QString ChooseCommPort(const QString& stored, const QStringList& listed, const QString& fallback) {
     if (listed.isEmpty() || listed.contains(stored, Qt::CaseSensitive))
         return stored;
@@ -94,27 +99,23 @@ QString FallbackCommPort(const QStringList& listed) {
 #endif
 }
 
-void ApplyPortSettings(TComm32& comm, const QString& programDir, Dialogs& dialogs,
+void ApplyPortSettings(TComm32& comm, const PortChoice& settings, Dialogs& dialogs,
                        QStringList& checkListBox1) {
-    const IniProfile ini(SettingsFilePath(programDir));
-    const QString stored =
-        ini.ReadString(PortSettings::Section, PortSettings::PortKey, PortSettings::DefaultPort);
-
     checkListBox1.clear();
-    EnumComPorts(checkListBox1, PortSettings::PortPrefix, comm, stored);
+    EnumComPorts(checkListBox1, PortSettings::PortPrefix, comm, settings.port);
     if (checkListBox1.isEmpty())
         dialogs.showMessage(NoComPortMessage);
 
-    comm.SetCommPort(ChooseCommPort(stored, checkListBox1, FallbackCommPort(checkListBox1)));
+    comm.SetCommPort(ChooseCommPort(settings.port, checkListBox1, FallbackCommPort(checkListBox1)));
 
-    if (const std::optional<int> rate = BaudRateAt(readPosition(ini, PortList::BoudRate)))
+    if (const std::optional<int> rate = BaudRateAt(settings.Position(PortList::BoudRate)))
         comm.SetBaudRate(*rate);
-    comm.SetByteSize(ByteSizeAt(readPosition(ini, PortList::BitsSize)));
-    if (const std::optional<ParitySetting> parity = ParityAt(readPosition(ini, PortList::Parity)))
+    comm.SetByteSize(ByteSizeAt(settings.Position(PortList::BitsSize)));
+    if (const std::optional<ParitySetting> parity = ParityAt(settings.Position(PortList::Parity)))
         comm.SetParity(*parity);
-    if (const std::optional<StopBitsSetting> stopBits = StopBitsAt(readPosition(ini, PortList::StopBits)))
+    if (const std::optional<StopBitsSetting> stopBits = StopBitsAt(settings.Position(PortList::StopBits)))
         comm.SetStopBits(*stopBits);
-    if (const std::optional<FlowControlSetting> flow = FlowControlAt(readPosition(ini, PortList::Streem)))
+    if (const std::optional<FlowControlSetting> flow = FlowControlAt(settings.Position(PortList::Streem)))
         comm.SetFlowControl(*flow);
 
     comm.SetRxQueue(PortSettings::QueueSize);

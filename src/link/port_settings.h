@@ -1,6 +1,6 @@
 #pragma once
-// The port settings stored in "settings.ini": the lists the port dialog offers, the positions
-// stored for them, their defaults, and how they are applied to the serial port component.
+// The port settings: the lists the port dialog offers, the positions kept for them, their
+// defaults, and how they are applied to the serial port component.
 #include "link/com_ports.h"
 #include "platform/serial_transport.h"
 
@@ -14,7 +14,6 @@ class TComm32;
 
 namespace PortSettings {
 
-inline const QString FileName = QStringLiteral("settings.ini");
 inline const QString Section = QStringLiteral("Port");
 inline const QString PortKey = QStringLiteral("Port");
 inline const QString DefaultPort = QStringLiteral("COM1");
@@ -38,7 +37,19 @@ struct PortListInfo {
 const std::array<PortListInfo, 7>& PortLists();
 const PortListInfo& PortListOf(PortList list);
 
-QString SettingsFilePath(const QString& programDir);
+// The port settings as a value: what the dialog shows and the settings file keeps, the port's
+// name and the position shown in each list (-1 where the list shows no entry).
+struct PortChoice {
+    QString port;
+    std::array<int, 7> positions{};
+
+    int Position(PortList list) const { return positions[std::size_t(list)]; }
+    void SetPosition(PortList list, int position) { positions[std::size_t(list)] = position; }
+    bool operator==(const PortChoice&) const = default;
+};
+
+// What a missing file gives: "COM1" and each list's default position.
+PortChoice DefaultPortChoice();
 
 // What each stored position gives the component. Nothing means "leave the setting as it was".
 std::optional<int> BaudRateAt(int position);
@@ -47,6 +58,8 @@ ByteSizeSetting ByteSizeAt(int position);
 std::optional<ParitySetting> ParityAt(int position);
 std::optional<StopBitsSetting> StopBitsAt(int position);
 std::optional<FlowControlSetting> FlowControlAt(int position);
+// The position of a line speed in the speed list, or nothing for a speed the list does not hold.
+std::optional<int> BaudRatePosition(int baud);
 
 // The port to use: the stored name when no port is listed or when it is listed (letter case
 // counts), fallback otherwise.
@@ -55,8 +68,8 @@ QString ChooseCommPort(const QString& stored, const QStringList& listed, const Q
 // elsewhere (device paths have no fixed first port).
 QString FallbackCommPort(const QStringList& listed);
 
-// Reads the settings file of programDir (a missing file reads as empty) and sets up comm.
-// checkListBox1 receives the ports present; when there is none, dialogs shows the message and
-// the settings are applied all the same. Raises what listing the ports raises.
-void ApplyPortSettings(TComm32& comm, const QString& programDir, Dialogs& dialogs,
+// Sets up comm with the settings. checkListBox1 receives the ports present; when there is none,
+// dialogs shows the message and the settings are applied all the same. Raises what listing the
+// ports raises.
+void ApplyPortSettings(TComm32& comm, const PortChoice& settings, Dialogs& dialogs,
                        QStringList& checkListBox1);

@@ -1,13 +1,12 @@
 #include "link/port_speed_store.h"
 
 #include "link/port_settings.h"
-#include "platform/ini_profile.h"
+#include "link/settings_file.h"
 
 bool StoreBaudRate(const QString& programDir, int baud) {
-    const PortListInfo& list = PortListOf(PortList::BoudRate);
-    const int position = static_cast<int>(list.entries.indexOf(QString::number(baud)));
-    if (position < 0)
+    const std::optional<int> position = BaudRatePosition(baud);
+    if (!position)
         return false;
-    IniProfile(SettingsFilePath(programDir)).WriteInteger(PortSettings::Section, list.key, position);
+    SettingsFile(programDir).WritePosition(PortList::BoudRate, *position);
     return true;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Storing a line speed found elsewhere (the bus scan) as the port's speed in "settings.ini".
+// Storing a line speed found elsewhere (the bus scan) as the port's speed in the settings file.
 #include <QString>
 
 // Writes the position of baud in the dialog's speed list; false, with nothing written, when the

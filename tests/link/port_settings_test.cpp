@@ -1,5 +1,6 @@
 #include "link/port_settings.h"
 #include "link/port_status.h"
+#include "link/settings_file.h"
 #include "platform/comm32.h"
 #include "platform/cp1251_text.h"
 #include "scripted_dialogs.h"
@@ -35,11 +36,14 @@ protected:
     void writeFile(const QStringList& lines) { WriteCp1251Lines(programDir() + "settings.ini", lines); }
     QString programDir() const { return dir.path() + "/"; }
 
-    // Applies the file to a fresh component on a machine with the given ports.
+    // Applies what the file holds to a fresh component on a machine with the given ports.
     TComm32& apply(const QStringList& ports = TwoPorts) {
         comm = std::make_unique<TComm32>(std::make_unique<PortListTransport>(ports));
-        ApplyPortSettings(*comm, programDir(), dialogs, checkListBox1);
+        applyFile();
         return *comm;
+    }
+    void applyFile() {
+        ApplyPortSettings(*comm, SettingsFile(programDir()).ReadPortChoice(), dialogs, checkListBox1);
     }
 
     QTemporaryDir dir;
@@ -92,7 +96,7 @@ TEST_F(ApplyPortSettingsTest, PositionsOutsideTheListsLeaveTheSettings) {
     comm->SetParity(ParitySetting::pOdd);
     comm->SetStopBits(StopBitsSetting::sb2_0);
     comm->SetFlowControl(FlowControlSetting::fcSoftware);
-    ApplyPortSettings(*comm, programDir(), dialogs, checkListBox1);
+    applyFile();
     EXPECT_EQ(PortStatusText(*comm), "/dev/ttyS0, 19200, 8, Xon/Xoff, нечет, 2");
 }
 

@@ -4,10 +4,8 @@
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
-#include "platform/ini_profile.h"
 
 #include <QComboBox>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -74,8 +72,9 @@ void TPortListBox::mouseReleaseEvent(QMouseEvent* event) {
 const QString TConfigForm::Caption = QStringLiteral(" Параметры порта ");
 const QString TConfigForm::PortNotFoundMessage = QStringLiteral("Порт не найден: %1");
 
-TConfigForm::TConfigForm(TComm32& comm, const QString& programDir, Dialogs& dialogs, QWidget* parent)
-    : QDialog(parent), comm_(comm), dialogs_(dialogs), programDir_(programDir) {
+TConfigForm::TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStore store, Dialogs& dialogs,
+                         QWidget* parent)
+    : QDialog(parent), comm_(comm), stored_(stored), store_(std::move(store)), dialogs_(dialogs) {
     setObjectName("ConfigForm");
     setWindowTitle(Caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
@@ -174,12 +173,9 @@ void TConfigForm::FormShow() {
 }
 
 void TConfigForm::FormActivate() {
-    const IniProfile ini(settingsPath());
-    const QString port =
-        ini.ReadString(PortSettings::Section, PortSettings::PortKey, PortSettings::DefaultPort);
     int row = 0;
     for (int i = 0; i < ListPort->count(); ++i) {
-        if (ListPort->item(i)->text() == port) {
+        if (ListPort->item(i)->text() == stored_.port) {
             row = i;
             break;
         }
@@ -189,7 +185,7 @@ void TConfigForm::FormActivate() {
         ListPort->setCurrentRow(row, QItemSelectionModel::NoUpdate);
     }
     for (const PortListInfo& info : PortLists())
-        showPosition(info.list, ini.ReadInteger(PortSettings::Section, info.key, info.defaultPosition));
+        showPosition(info.list, stored_.Position(info.list));
 }
 
 void TConfigForm::ListPortMouseDown() {
@@ -214,7 +210,7 @@ void TConfigForm::ButtonSaveSetClick() {
         EditPortPath->setFocus();
         return;
     }
-    writeSettings();
+    storeChoice();
     accept();
 }
 
@@ -230,27 +226,18 @@ void TConfigForm::ButtonRestoreDefaultClick() {
 }
 
 void TConfigForm::ButtonCancelClick() {
-    // On the first start the defaults are written, so the dialog does not open at every start.
-    if (!QFileInfo::exists(settingsPath())) {
+    // On the first start the defaults are stored, so the dialog does not open at every start.
+    if (!store_.holdsChoice()) {
         ButtonRestoreDefaultClick();
-        writeSettings();
+        storeChoice();
     }
     reject();
-}
-
-QString TConfigForm::settingsPath() const {
-    return SettingsFilePath(programDir_);
-}
-
-QString TConfigForm::storedPort() const {
-    return IniProfile(settingsPath())
-        .ReadString(PortSettings::Section, PortSettings::PortKey, PortSettings::DefaultPort);
 }
 
 void TConfigForm::fillPortList() {
     ListPort->clear();
     QStringList ports;
-    EnumComPorts(ports, PortSettings::PortPrefix, comm_, storedPort());
+    EnumComPorts(ports, PortSettings::PortPrefix, comm_, stored_.port);
     for (const QString& port : ports) {
         auto* item = new QListWidgetItem(port, ListPort);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -283,14 +270,20 @@ void TConfigForm::showPosition(PortList list, int position) {
     combo->setEditText(QString());
 }
 
-void TConfigForm::writeSettings() {
-    // Key by key, like the system's writer: keys written before a failure stay written.
-    IniProfile ini(settingsPath());
-    ini.WriteString(PortSettings::Section, PortSettings::PortKey, chosenPort());
+PortChoice TConfigForm::Chosen() const {
+    PortChoice choice;
+    choice.port = chosenPort();
     for (const PortListInfo& info : PortLists()) {
         const QComboBox* combo = Combo(info.list);
-        ini.WriteInteger(PortSettings::Section, info.key, combo->findText(combo->currentText()));
+        choice.SetPosition(info.list, combo->findText(combo->currentText()));
     }
+    return choice;
+}
+
+void TConfigForm::storeChoice() {
+    const PortChoice choice = Chosen();
+    store_.store(choice);
+    storedChoice_ = choice;
 }
 
 QString TConfigForm::chosenPort() const {

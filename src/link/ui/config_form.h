@@ -1,7 +1,8 @@
 #pragma once
 // The port dialog: the ports present as a list with tick boxes and the line settings as
-// drop-down lists with an editable text. It reads "settings.ini" when shown and writes it only
-// through "Сохранить" and, while the file does not exist yet, "Отмена".
+// drop-down lists with an editable text. It shows the settings it is given and hands the user's
+// choice to the store it is given: through "Сохранить" and, while nothing is stored yet, "Отмена"
+// (with the defaults). It never sees the settings file.
 //
 // Place it with move(left, top) before exec(): the position is that of the window's frame, and
 // the dialog keeps it when shown.
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <array>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class QComboBox;
@@ -37,6 +39,15 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
+// Where the dialog's choice is kept. The dialog stays open when storing fails, so the window
+// stores while the dialog runs, not after it.
+struct PortChoiceStore {
+    // Whether a choice is stored already (false on the first start); asked when "Отмена" is pressed.
+    std::function<bool()> holdsChoice;
+    // Raises EInOutError when the choice cannot be stored.
+    std::function<void(const PortChoice&)> store;
+};
+
 class TConfigForm : public QDialog {
     Q_OBJECT
 public:
@@ -47,8 +58,9 @@ public:
     // The outer size "Восстановить умолчания" gives the window, frame included.
     static constexpr QSize DefaultOuterSize{409, 304};
 
-    // comm lists the ports present; programDir holds "settings.ini" and ends with a separator.
-    TConfigForm(TComm32& comm, const QString& programDir, Dialogs& dialogs, QWidget* parent = nullptr);
+    // comm lists the ports present; stored is what the dialog shows when it opens.
+    TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStore store, Dialogs& dialogs,
+                QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1;
     TPortListBox* ListPort;
@@ -70,6 +82,14 @@ public:
     // The combo box of a list.
     QComboBox* Combo(PortList list) const;
 
+    // What the controls show: the typed path or else the first ticked port, and the shown positions.
+    PortChoice Chosen() const;
+    // Whether "Сохранить" closed the dialog.
+    bool Saved() const { return result() == QDialog::Accepted; }
+    // What the dialog stored before it closed: the user's choice after "Сохранить", the defaults
+    // after "Отмена" on the first start; nothing otherwise.
+    const std::optional<PortChoice>& StoredChoice() const { return storedChoice_; }
+
     void FormShow();
     void FormActivate();
     void ListPortMouseDown();
@@ -82,19 +102,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QString settingsPath() const;
-    QString storedPort() const;
     void fillPortList();
     int selectedRow() const;
     QString firstTickedPort() const;
     void showPosition(PortList list, int position);
-    void writeSettings();
+    void storeChoice();
     void showPortInfo();
     QString chosenPort() const;
 
     TComm32& comm_;
+    PortChoice stored_;
+    PortChoiceStore store_;
     Dialogs& dialogs_;
-    QString programDir_;
+    std::optional<PortChoice> storedChoice_;
     std::array<QComboBox*, 7> combos_{};
     bool shown_ = false;
 };

@@ -1,3 +1,4 @@
+#include "link/settings_file.h"
 #include "link/ui/config_form.h"
 #include "platform/comm32.h"
 #include "platform/cp1251_text.h"
@@ -82,8 +83,12 @@ private:
     QString settingsPath() const { return programDir() + "settings.ini"; }
     void writeSettings(const QStringList& lines) { WriteCp1251Lines(settingsPath(), lines); }
 
+    // The dialog over the settings file of directory, stored as the window stores it.
     std::unique_ptr<TConfigForm> openForm(const QString& directory) {
-        auto form = std::make_unique<TConfigForm>(*comm, directory, dialogs);
+        settings = std::make_unique<SettingsFile>(directory);
+        const PortChoiceStore store{[this] { return settings->Exists(); },
+                                    [this](const PortChoice& choice) { settings->WritePortChoice(choice); }};
+        auto form = std::make_unique<TConfigForm>(*comm, settings->ReadPortChoice(), store, dialogs);
         form->move(40, 30);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
@@ -94,6 +99,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TComm32> comm;
+    std::unique_ptr<SettingsFile> settings;
     ScriptedDialogs dialogs;
 
 private slots:
