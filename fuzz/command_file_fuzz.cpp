@@ -1,6 +1,6 @@
 // Command files as the library opens them, the list it shows, and a save read back again.
 #include "commands/command_file.h"
-#include "commands/command_table.h"
+#include "commands/command_table_rules.h"
 #include "platform/cp1251_text.h"
 
 #include <algorithm>

@@ -2,6 +2,9 @@
 
 #include "platform/cp1251_text.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 CommandRow SplitCommandLine(const QString& line, QChar separator) {
     const QStringList fields = line.split(separator);
     CommandRow row;
@@ -23,12 +26,20 @@ CommandRows CommandRowsFromLines(const QStringList& lines, QChar separator) {
     return rows;
 }
 
+std::optional<OpenedCommandFile> OpenCommandFile(const QString& path) {
+    const QFileInfo file(path);
+    if (!file.exists())
+        return std::nullopt;
+    return OpenedCommandFile{QDir::toNativeSeparators(file.absoluteFilePath()),
+                             ReadCommandFile(path, CommandSeparator)};
+}
+
 QStringList CommandFileLines(const CommandRows& rows) {
     QStringList lines;
     for (const CommandRow& row : rows) {
         // A row with nothing in it would come back as a row of its own on every reading.
         if (!row.isBlank())
-            lines << row.name + ';' + row.command + ';' + row.data;
+            lines << row.name + CommandSeparator + row.command + CommandSeparator + row.data;
     }
     return lines;
 }

@@ -3,7 +3,10 @@
 // line is checked or trimmed; the fields are what stands between the separators.
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
+
+inline constexpr QChar CommandSeparator = u';';
 
 struct CommandRow {
     QString name;
@@ -24,6 +27,16 @@ CommandRows CommandRowsFromLines(const QStringList& lines, QChar separator);
 // One row for each line of the file, in order; none for a file without lines.
 // Raises EInOutError when the file cannot be opened or read.
 CommandRows ReadCommandFile(const QString& path, QChar separator);
+
+// A command file opened into the library: its full path as the system writes it, and its rows.
+struct OpenedCommandFile {
+    QString fileName;
+    CommandRows rows;
+};
+
+// Reads the file whole, so that one failing half-way changes nothing; nothing when there is no
+// such file. Raises EInOutError when it cannot be opened or read.
+std::optional<OpenedCommandFile> OpenCommandFile(const QString& path);
 
 // The lines a save writes: name;command;data for each row, except rows whose three fields are
 // empty.

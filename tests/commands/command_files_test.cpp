@@ -1,13 +1,13 @@
 // Command files, the command table and its list, the file label, the editor's rules and hex data
 // files: the rules beneath the window.
-#include "temp_dir.h"
 #include "commands/command_edit_rules.h"
 #include "commands/command_file.h"
-#include "commands/command_file_label.h"
-#include "commands/command_table.h"
+#include "commands/command_file_label_rules.h"
+#include "commands/command_table_rules.h"
 #include "commands/hex_data_file.h"
 #include "platform/cp1251_text.h"
 #include "platform/errors.h"
+#include "temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +64,19 @@ TEST_F(CommandFilesTest, ReadsOneRowALineIncludingALastLineWithoutEnd) {
     EXPECT_TRUE(ReadCommandFile(path("empty.tcf"), u';').empty());
     EXPECT_EQ(errorOf([&] { ReadCommandFile(path("missing.tcf"), u';'); }),
               "File not found: " + QDir::toNativeSeparators(path("missing.tcf")));
+}
+
+TEST_F(CommandFilesTest, OpeningGivesTheFullNameAndRowsOrNothingForAnAbsentFile) {
+    writeRaw("a.tcf", "A;04;0001\r\n;note");
+    const std::optional<OpenedCommandFile> opened = OpenCommandFile(path("a.tcf"));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->fileName, QDir::toNativeSeparators(path("a.tcf")));
+    ASSERT_EQ(opened->rows.size(), 2u);
+    EXPECT_EQ(rowText(opened->rows[1]), "|note|");
+    EXPECT_FALSE(OpenCommandFile(path("missing.tcf")));
+    // A folder by that name exists but cannot be read as a file.
+    ASSERT_TRUE(QDir(path("")).mkdir("folder.tcf"));
+    EXPECT_FALSE(errorOf([&] { OpenCommandFile(path("folder.tcf")); }).isEmpty());
 }
 
 TEST_F(CommandFilesTest, ACyrillicFileSurvivesOpenSaveOpenByteForByte) {

@@ -1,25 +1,22 @@
 #include "commands/ui/command_library.h"
 
-#include "commands/ui/command_panel.h"
-#include "commands/command_table.h"
+#include "commands/command_file.h"
+#include "commands/command_table_rules.h"
 #include "commands/hex_data_file.h"
 #include "commands/request_field_rules.h"
+#include "commands/ui/command_panel.h"
 #include "commands/ui/request_fields.h"
 #include "commands/ui/tformaddcmd.h"
 #include "link/shared_state.h"
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QToolButton>
 #include <utility>
 
 namespace {
-
-const QChar CommandSeparator = u';';
 
 FileDialogRequest commandFileDialog() {
     return {"*.tcf|*.tcf", "tcf", ".", ""};
@@ -69,13 +66,9 @@ void CommandLibrary::btnCmdFileClick() {
     const QString chosen = dialogs_.openFile(commandFileDialog());
     if (chosen.isEmpty())
         return;
-    const QFileInfo file(chosen);
-    if (file.exists()) {
-        // Read whole before anything changes: a file that fails half-way leaves table and list as
-        // they were.
-        const CommandRows rows = ReadCommandFile(chosen, CommandSeparator);
-        state_.CommandFileName = QDir::toNativeSeparators(file.absoluteFilePath());
-        panel_.SetRows(rows);
+    if (const std::optional<OpenedCommandFile> opened = OpenCommandFile(chosen)) {
+        state_.CommandFileName = opened->fileName;
+        panel_.SetRows(opened->rows);
         panel_.ShowCommandFile(state_.CommandFileName);
     }
     panel_.RefillCommandList(BlankNames::Unnamed);

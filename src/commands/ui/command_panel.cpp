@@ -1,6 +1,6 @@
 #include "commands/ui/command_panel.h"
 
-#include "commands/command_file_label.h"
+#include "commands/command_file_label_rules.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,8 @@
 
 namespace {
 
-QToolButton* smallButton(QWidget* parent, const char* name, const QString& hint, QStyle::StandardPixmap icon) {
+QToolButton* smallButton(QWidget* parent, const char* name, const QString& hint,
+                         QStyle::StandardPixmap icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setToolTip(hint);
@@ -23,7 +24,7 @@ QToolButton* smallButton(QWidget* parent, const char* name, const QString& hint,
     return button;
 }
 
-}  // namespace
+} // namespace
 
 CommandPanel::CommandPanel(QWidget* parent) : QWidget(parent) {
     setObjectName("CommandPanel");
@@ -36,8 +37,10 @@ CommandPanel::CommandPanel(QWidget* parent) : QWidget(parent) {
 
     btnCmdFile = smallButton(this, "btnCmdFile", "Открыть файл команд", QStyle::SP_DialogOpenButton);
     BtnSave = smallButton(this, "BtnSave", "Сохранить команды в файл", QStyle::SP_DialogSaveButton);
-    BtnAddCommand = smallButton(this, "BtnAddCommand", "Добавитькоманду в список", QStyle::SP_FileDialogNewFolder);
-    BtnEdit = smallButton(this, "BtnEdit", "Редактировать выделенную уоманду", QStyle::SP_FileDialogDetailedView);
+    BtnAddCommand =
+        smallButton(this, "BtnAddCommand", "Добавитькоманду в список", QStyle::SP_FileDialogNewFolder);
+    BtnEdit =
+        smallButton(this, "BtnEdit", "Редактировать выделенную уоманду", QStyle::SP_FileDialogDetailedView);
     BtnDel = smallButton(this, "BtnDel", "Удалить выделенную команду", QStyle::SP_TrashIcon);
 
     // The whole table, named and unnamed rows; never without a row.

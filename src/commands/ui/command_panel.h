@@ -2,7 +2,7 @@
 // The command library controls of the left panel: the file label, the visible command list,
 // its buttons and the hidden table of commands.
 #include "commands/command_file.h"
-#include "commands/command_table.h"
+#include "commands/command_table_rules.h"
 
 #include <QWidget>
 #include <optional>

@@ -1,27 +1,22 @@
 #include "commands/ui/request_fields.h"
 
+#include "commands/manual_send.h"
 #include "commands/request_field_rules.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/line_use.h"
 #include "link/shared_state.h"
-#include "platform/ui/colors.h"
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
+#include "platform/ttimer.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/talign_edit.h"
 #include "platform/ui/tedit.h"
-#include "platform/ttimer.h"
 #include "platform/ui/tupdown.h"
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <utility>
-
-const QString TRequestFields::AddressTooBigMessage = "Адрес не может превышать 255(DEC)!";
-const QString TRequestFields::CommandTooBigMessage = "Команда не может быть больше 255(DEC)!";
-const QString TRequestFields::OddLengthMessage = "Некорректный ввод данных!";
-const QString TRequestFields::AddressEmptyMessage = "Поле Адрес пусто!";
-const QString TRequestFields::CommandEmptyMessage = "Поле Команда пусто!";
 
 namespace {
 
@@ -139,25 +134,20 @@ void TRequestFields::EditDataKeyUp() {
     showAcceptable(EditData, RequestTextAcceptable(RequestField::Data, true, EditData->Text()));
 }
 
-std::optional<QString> TRequestFields::readByteHex(TEdit* edit, QCheckBox* hexBox,
+std::optional<QString> TRequestFields::readByteHex(const TEdit* edit, const QCheckBox* hexBox,
                                                    const QString& tooBigMessage) {
-    const QString text = edit->Text();
-    if (hexBox->isChecked() || text.isEmpty())
-        return text;
-    const int value = StrToInt(text);
-    if (value > MaxRequestByte) {
+    const std::optional<QString> byte = RequestByteHex(edit->Text(), hexBox->isChecked());
+    if (!byte)
         dialogs_.showMessage(tooBigMessage);
-        return std::nullopt;
-    }
-    return HexByte(value);
+    return byte;
 }
 
 std::optional<QString> TRequestFields::ReadAddressHex() {
-    return readByteHex(EditAdres, CheckBoxHEXAdr, AddressTooBigMessage);
+    return readByteHex(EditAdres, CheckBoxHEXAdr, ManualRequestTexts::AddressTooBigMessage);
 }
 
 std::optional<QString> TRequestFields::ReadCommandHex() {
-    return readByteHex(ComboboxCommand, CheckBoxHEXCommand, CommandTooBigMessage);
+    return readByteHex(ComboboxCommand, CheckBoxHEXCommand, ManualRequestTexts::CommandTooBigMessage);
 }
 
 void TRequestFields::SpeedButton1Click() {
@@ -165,38 +155,16 @@ void TRequestFields::SpeedButton1Click() {
         return;
     // Armed before any check: a refused press still ends in the time-out handling.
     timeOut_.SetEnabled(true);
-    const std::optional<QString> address = ReadAddressHex();
-    if (!address)
-        return;
-    const std::optional<QString> command = ReadCommandHex();
-    if (!command)
-        return;
-    const QString data = EditData->Text();
-    if ((address->size() + command->size() + data.size()) % 2 != 0) {
-        dialogs_.showMessage(OddLengthMessage);
-        return;
-    }
-    if (address->isEmpty()) {
-        dialogs_.showMessage(AddressEmptyMessage);
-        EditAdres->setFocus();
+    const std::variant<ManualRequest, ManualRequestRefusal> request =
+        BuildManualRequest({EditAdres->Text(), CheckBoxHEXAdr->isChecked(), ComboboxCommand->Text(),
+                            CheckBoxHEXCommand->isChecked(), EditData->Text()});
+    if (const auto* refusal = std::get_if<ManualRequestRefusal>(&request)) {
+        dialogs_.showMessage(refusal->message);
+        if (refusal->focus == RequestField::Address)
+            EditAdres->setFocus();
+        else if (refusal->focus == RequestField::Command)
+            ComboboxCommand->setFocus();
         return;
     }
-    if (command->isEmpty()) {
-        dialogs_.showMessage(CommandEmptyMessage);
-        ComboboxCommand->setFocus();
-        return;
-    }
-    state_.LastReadStart.clear();
-    state_.LastReadCount.clear();
-    if (*command == u"04") {
-        state_.LastReadStart = data.left(4);
-        if (data.size() >= 8)
-            state_.LastReadCount = data.mid(4, 4);
-    }
-    if (!sender_.SendFrame(*address, *command, data))
-        return;
-    if (*command == u"2B") {
-        state_.AwaitingIdent = true;
-        state_.ChainIdentRequest = false;
-    }
+    SendManualRequest(sender_, state_, std::get<ManualRequest>(request));
 }

@@ -20,12 +20,6 @@ struct SharedState;
 class TRequestFields : public QObject {
     Q_OBJECT
 public:
-    static const QString AddressTooBigMessage;
-    static const QString CommandTooBigMessage;
-    static const QString OddLengthMessage;
-    static const QString AddressEmptyMessage;
-    static const QString CommandEmptyMessage;
-
     // addressParent holds the address, its HEX box and the spinner; fieldsParent the command, its
     // HEX box, the data and the send button. timeOut is the exchange's answer time-out.
     TRequestFields(QWidget* addressParent, QWidget* fieldsParent, FrameSender& sender, TTimer& timeOut,
@@ -47,7 +41,8 @@ public:
     std::optional<QString> ReadCommandHex();
 
     // The event handlers. The widgets run them through the error guard; called directly, the
-    // ones that convert text raise EConvertError, and the send the errors of SendFrame.
+    // ones that convert text raise EConvertError, and the send the errors of SendFrame. The send
+    // reads the fields and shows what the manual request's rules refuse.
     void EditAdres1KeyPress(QChar& key);
     void EditAdres1KeyUp();
     void UpDown1Click();
@@ -60,7 +55,8 @@ public:
     void SpeedButton1Click();
 
 private:
-    std::optional<QString> readByteHex(TEdit* edit, QCheckBox* hexBox, const QString& tooBigMessage);
+    std::optional<QString> readByteHex(const TEdit* edit, const QCheckBox* hexBox,
+                                       const QString& tooBigMessage);
     void switchBase(TEdit* edit, QCheckBox* hexBox);
     void showAcceptable(TEdit* edit, bool acceptable);
     template <typename Fn> void guarded(Fn&& handler);

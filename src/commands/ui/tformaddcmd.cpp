@@ -2,9 +2,9 @@
 
 #include "commands/command_edit_rules.h"
 #include "commands/request_field_rules.h"
-#include "platform/ui/colors.h"
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/tedit.h"
 
 #include <QHBoxLayout>

@@ -3,14 +3,14 @@
 #include "main_rig.h"
 
 #include "commands/command_edit_rules.h"
+#include "commands/hex_data_file.h"
 #include "commands/ui/command_library.h"
 #include "commands/ui/command_panel.h"
-#include "commands/hex_data_file.h"
 #include "commands/ui/request_fields.h"
 #include "commands/ui/tformaddcmd.h"
 #include "link/shared_state.h"
-#include "platform/ui/colors.h"
 #include "platform/cp1251_text.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/talign_edit.h"
 
 #include <QAction>

@@ -1,12 +1,12 @@
-#include "menu_actions.h"
 #include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "link/line_use.h"
 #include "link/shared_state.h"
-#include "platform/ui/colors.h"
+#include "menu_actions.h"
 #include "platform/errors.h"
-#include "scripted_dialogs.h"
 #include "platform/ttimer.h"
+#include "platform/ui/colors.h"
+#include "scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "commands/command_file_label.h"
+#include "commands/command_file_label_rules.h"
 
 #include "link/frame.h"
 

@@ -1,4 +1,4 @@
-#include "commands/command_table.h"
+#include "commands/command_table_rules.h"
 
 CommandRows EmptyCommandTable() {
     return CommandRows(1);
