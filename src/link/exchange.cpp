@@ -19,8 +19,8 @@ const QString TExchange::ChecksumErrorMark = "   <- ошибка контрол�
 const QString TExchange::DroppedBytesMark = "   <- ответ длиннее 256 байт, отброшено ещё %1 байт";
 
 TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs),
-      delay_(new TTimer(this, 2, false)), timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
+    : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs), delay_(new TTimer(this, 2, false)),
+      timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
     delay_->setObjectName("Delay");
     timeOut_->setObjectName("TimeOut");
     delay_->OnTimer = [this] {
@@ -198,7 +198,7 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
         else if (!checksumOk)
             mark = ChecksumErrorMark;
         emit lineLogged(format_.RxLine(answer.spaced, mark, answer.bytes, requestFunction_, answer.end,
-                                answer.responseMs));
+                                       answer.responseMs));
     }
     AnswerReceived = 1;
 

@@ -18,7 +18,8 @@ constexpr int ReadRequestBytes = 8;
 
 // Register 0001, one register.
 QByteArray readRequest(int address) {
-    return WithChecksum(QByteArray::fromHex((HexByte(address) + Fn::Text(Fn::ReadInput) + "00010001").toLatin1()));
+    return WithChecksum(
+        QByteArray::fromHex((HexByte(address) + Fn::Text(Fn::ReadInput) + "00010001").toLatin1()));
 }
 
 QByteArray identRequest(int address) {

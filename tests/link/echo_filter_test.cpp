@@ -27,12 +27,19 @@ TEST(EchoFilter, EchoIsTheRequestAtTheStartOfWhatCameBack) {
 TEST(EchoFilter, TakesTheEchoOffHoweverItIsCut) {
     const Chunked cases[] = {
         {"echo and answer at once", {Request + Answer}, Request, Answer},
-        {"echo in pieces, then the answer", {Request.left(3), Request.mid(3, 2), Request.mid(5) + Answer}, Request,
+        {"echo in pieces, then the answer",
+         {Request.left(3), Request.mid(3, 2), Request.mid(5) + Answer},
+         Request,
          Answer},
-        {"the answer's first byte inside the echo's last chunk", {Request.left(7), Request.mid(7) + Answer},
-         Request, Answer},
+        {"the answer's first byte inside the echo's last chunk",
+         {Request.left(7), Request.mid(7) + Answer},
+         Request,
+         Answer},
         // Bytes that began like the echo and then broke off were the answer all along.
-        {"broken off", {Request.left(2), QByteArray::fromHex("0407")}, {}, Request.left(2) + QByteArray::fromHex("0407")},
+        {"broken off",
+         {Request.left(2), QByteArray::fromHex("0407")},
+         {},
+         Request.left(2) + QByteArray::fromHex("0407")},
         {"no echo at all", {Answer}, {}, Answer},
     };
     for (const Chunked& c : cases) {

@@ -5,9 +5,9 @@
 #include "platform/comm32.h"
 #include "platform/errors.h"
 #include "platform/handler_guard.h"
-#include "protocol/ui/answer_panel.h"
 #include "protocol/bus_scan.h"
 #include "protocol/device_types.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -129,7 +129,8 @@ TBusScanForm::~TBusScanForm() {
 void TBusScanForm::BtnScanStartClick() {
     const int first = std::min(EditAdrFrom->value(), EditAdrTo->value());
     const int last = std::max(EditAdrFrom->value(), EditAdrTo->value());
-    const QList<int> speeds = CheckAllSpeeds->isChecked() ? deviceSpeeds() : QList<int>{exchange_.Port().BaudRate()};
+    const QList<int> speeds =
+        CheckAllSpeeds->isChecked() ? deviceSpeeds() : QList<int>{exchange_.Port().BaudRate()};
     GridDevices->setRowCount(0);
     LabelBadCrc->clear();
     BtnScanStart->setEnabled(false);
