@@ -70,8 +70,9 @@ public:
     // False, after the message, when the system has none.
     bool OpenIfNeeded();
     // The one path by which bytes reach the port: a whole frame, checksum included. Its answer is
-    // timed and its echo removed; logged with logText unless that is empty. False when the port
-    // refused the bytes (it has reported its failure and closed) or the line is shut.
+    // timed and its echo removed (by the borrower, while the line is lent); logged with logText
+    // unless that is empty. False when the port refused the bytes (it has reported its failure
+    // and closed) or the line is shut.
     bool Transmit(const QByteArray& frame, const QString& logText);
     // Ends the answer being gathered now, as if the line had been quiet: logged and decoded
     // before the next request goes out, so that two answers never run together.
