@@ -4,10 +4,13 @@
 // at 9600 and 115200 bit/s, each to be found once, at its own address.
 #include "sim_process.h"
 
+#include "link/exchange.h"
+#include "link/shared_state.h"
 #include "platform/comm32.h"
 #include "platform/qt_serial_transport.h"
 #include "protocol/bus_scan.h"
 #include "protocol/bus_scan_timing.h"
+#include "scripted_dialogs.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_transport.h"
 
@@ -28,8 +31,12 @@ struct Outcome {
     QList<ScanFind> finds;
 };
 
+// The scan borrows the line from an exchange, as in the program.
 Outcome scan(TComm32& comm, int first, int last, int baud) {
-    BusScan scan(comm);
+    SharedState state;
+    ScriptedDialogs dialogs;
+    TExchange exchange(comm, state, dialogs);
+    BusScan scan(exchange);
     QEventLoop loop;
     scan.OnFinished = [&loop] { loop.quit(); };
     QElapsedTimer clock;

@@ -18,13 +18,14 @@ void TMain::MMO_ScanClick() {
     // An upload, a poll's chain or a write would lose its answers to the scan.
     if (Exchange->Line().Refuse())
         return;
+    // The dialog holds the line while it is up; each scan in it borrows the line inside this hold
+    // and gives back the port as it found it.
     const LineHold hold(Exchange->Line(), LineUser::Scan);
     // The scan needs the line to itself: an exchange window still open ends now, as its
     // time-out would end it.
     if (Exchange->TimeOut()->Enabled())
         Exchange->TimeOutTimer();
-    TBusScanForm form(*Comm32, dialogs, State.ProgramDir, State.DeviceTypeFileName, this);
-    form.Scan().SetEcho(Exchange->Options().echo);
+    TBusScanForm form(*Exchange, dialogs, State.ProgramDir, State.DeviceTypeFileName, this);
     form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
     if (options_.onScanDialog) {
         form.show();

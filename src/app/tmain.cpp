@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -60,22 +61,26 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
 
     ListBox1 = new TLogListBox;
     ListBox1->setObjectName("ListBox1");
-    Exchange = new TExchange(*Comm32, State, dialogs, *ListBox1, this);
+    Exchange = new TExchange(*Comm32, State, dialogs, this);
+    connect(Exchange, &TExchange::lineLogged, ListBox1, &TLogListBox::Add);
+    connect(Exchange, &TExchange::answerEnded, ListBox1, &TLogListBox::ScrollToEnd);
 
     buildLeftPanel();
     buildRightPanel();
     buildMenu();
     buildStatusBar();
 
-    Exchange->SetPortList(ListBox0);
-    Exchange->SetSendButton(Fields->SpeedButton1);
+    connect(Exchange, &TExchange::portsListed, ListBox0, [this](const QStringList& ports) {
+        ListBox0->clear();
+        ListBox0->addItems(ports);
+    });
+    connect(Exchange, &TExchange::readyForSend, Fields->SpeedButton1, &QWidget::setEnabled);
     Pause100 = new TTimer(this, 100, false);
     Pause100->setObjectName("Pause100");
     wireProtocol();
     wireCommands();
     wireFirmware();
     wireLine();
-    Comm32->OnReceiveData = [this](const QByteArray& buffer) { Exchange->Comm32ReceiveData(buffer); };
     // A line lost under an upload ends it with its own message; otherwise the system's text is shown.
     Comm32->OnLineFailure = [this](const QString& text) {
         if (!FirmwareUpdate->LineFailed(text))

@@ -9,11 +9,8 @@
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/handler_guard.h"
-#include "platform/ui/log_list_box.h"
 #include "platform/ttimer.h"
 
-#include <QAbstractButton>
-#include <QListWidget>
 #include <algorithm>
 
 const QString TExchange::TooLongMessage =
@@ -21,9 +18,9 @@ const QString TExchange::TooLongMessage =
 const QString TExchange::ChecksumErrorMark = "   <- ошибка контрольной суммы";
 const QString TExchange::DroppedBytesMark = "   <- ответ длиннее 256 байт, отброшено ещё %1 байт";
 
-TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log, QObject* parent)
-    : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs), log_(log),
-      delay_(new TTimer(this, 2, false)), timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
+TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs), delay_(new TTimer(this, 2, false)),
+      timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
     delay_->setObjectName("Delay");
     timeOut_->setObjectName("TimeOut");
     delay_->OnTimer = [this] {
@@ -33,6 +30,7 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogLi
         });
     };
     timeOut_->OnTimer = [this] { Guarded(dialogs_, [this] { TimeOutTimer(); }); };
+    comm_.OnReceiveData = [this](const QByteArray& buffer) { Comm32ReceiveData(buffer); };
     clock_.start();
 }
 
@@ -72,9 +70,10 @@ bool TExchange::Transmit(const QByteArray& frame, const QString& logText) {
     // A port that refused the bytes has reported its failure already; nothing went out.
     if (!comm_.Write(frame))
         return false;
-    noteSent(frame);
+    if (loans_ == 0)
+        noteSent(frame);
     if (!logText.isEmpty())
-        log_.Add(format_.TxLine(logText, QTime::currentTime()));
+        emit lineLogged(format_.TxLine(logText, QTime::currentTime()));
     return true;
 }
 
@@ -83,17 +82,13 @@ void TExchange::noteSent(const QByteArray& bytes) {
     requestFunction_.reset();
     if (bytes.size() >= 2)
         requestFunction_ = static_cast<uint8_t>(bytes[1]);
-    pendingEcho_ = format_.options.echo ? bytes : QByteArray();
-    echo_.clear();
+    echo_.Expect(format_.options.echo ? bytes : QByteArray());
 }
 
 bool TExchange::ComPortsPresent() {
     QStringList ports;
     EnumComPorts(ports, "COM", comm_, comm_.CommPort());
-    if (listBox0_) {
-        listBox0_->clear();
-        listBox0_->addItems(ports);
-    }
+    emit portsListed(ports);
     if (ports.isEmpty()) {
         dialogs_.showMessage(NoComPortMessage);
         return false;
@@ -107,7 +102,7 @@ void TExchange::EndAnswer() {
 }
 
 void TExchange::LogNote(const QString& text) {
-    log_.Add(text);
+    emit lineLogged(text);
 }
 
 bool TExchange::bytesWaiting() {
@@ -120,7 +115,10 @@ void TExchange::Comm32ReceiveData(const QByteArray& received) {
     if (received.isEmpty())
         return;
     ++chunks_;
-    const QByteArray buffer = takeEcho(received);
+    const EchoFilter::Split split = echo_.Take(received);
+    if (!split.echo.isEmpty())
+        emit lineLogged(format_.EchoLine(split.echo, QTime::currentTime()));
+    const QByteArray& buffer = split.rest;
     if (buffer.isEmpty()) {
         // Bytes held as the start of an echo: a quiet line from here on gives them back.
         delay_->SetEnabled(false);
@@ -149,10 +147,8 @@ void TExchange::gather(const QByteArray& buffer) {
 TExchange::TakenAnswer TExchange::takeAnswer() {
     // The line went quiet in the middle of what looked like an echo; an echo never pauses, so
     // those bytes were the start of an answer.
-    if (!echo_.isEmpty()) {
-        const QByteArray held = echo_;
-        echo_.clear();
-        pendingEcho_.clear();
+    const QByteArray held = echo_.Release();
+    if (!held.isEmpty()) {
         gather(held);
         delay_->SetEnabled(false);
     }
@@ -201,17 +197,16 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
             mark = DroppedBytesMark.arg(answer.dropped);
         else if (!checksumOk)
             mark = ChecksumErrorMark;
-        log_.Add(format_.RxLine(answer.spaced, mark, answer.bytes, requestFunction_, answer.end,
-                                answer.responseMs));
+        emit lineLogged(format_.RxLine(answer.spaced, mark, answer.bytes, requestFunction_, answer.end,
+                                       answer.responseMs));
     }
     AnswerReceived = 1;
 
     ProcessMessages();
 
-    log_.ScrollToEnd();
-    // Not while an operation holds the line: the button would only be refused.
-    if (sendButton_)
-        sendButton_->setEnabled(!line_->Held());
+    emit answerEnded();
+    // Not while an operation holds the line: a manual send would only be refused.
+    emit readyForSend(!line_->Held());
     if (!haveAnswer || tooLong || !checksumOk)
         return;
 
@@ -231,32 +226,11 @@ void TExchange::TimeOutTimer() {
     state_.ChainDateRequest = false;
     state_.AwaitingIdent = false;
     line_->Give(LineUser::Poll);
-    if (sendButton_)
-        sendButton_->setEnabled(!line_->Held());
+    emit readyForSend(!line_->Held());
 }
 
 void TExchange::Shut() {
     line_->Shut();
     timeOut_->SetEnabled(false);
     comm_.Close();
-}
-
-QByteArray TExchange::takeEcho(const QByteArray& buffer) {
-    if (pendingEcho_.isEmpty())
-        return buffer;
-    const QByteArray request = echo_ + pendingEcho_;
-    const QByteArray seen = echo_ + buffer;
-    const int n = EchoLength(request, seen);
-    if (n == seen.size() && n < request.size()) {
-        // All that came so far may still be the echo: held until the rest of it comes.
-        echo_ = seen;
-        pendingEcho_ = request.mid(n);
-        return {};
-    }
-    echo_.clear();
-    pendingEcho_.clear();
-    if (n == 0)
-        return seen; // no echo: what was held belongs to the answer
-    log_.Add(format_.EchoLine(seen.left(n), QTime::currentTime()));
-    return seen.mid(n);
 }

@@ -2,6 +2,7 @@
 // The exchange cycle: requests out as framed hex text, answers gathered until the line is quiet,
 // both logged, answers handed to the decoder, the port closed one window after the first send.
 #include "link/com_ports.h"
+#include "link/echo_filter.h"
 #include "link/exchange_log_format.h"
 #include "link/line_use.h"
 #include "link/shared_state.h"
@@ -11,15 +12,13 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 #include <optional>
 
 class Dialogs;
-class QAbstractButton;
-class QListWidget;
 class TComm32;
-class TLogListBox;
 class TTimer;
 
 // How requests leave the program; the request fields, the poll and the writes send through it.
@@ -49,8 +48,8 @@ public:
     // Says in the log line how much of an over-long answer was dropped (%1: the count).
     static const QString DroppedBytesMark;
 
-    TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, TLogListBox& log,
-              QObject* parent = nullptr);
+    // Takes the port's received bytes from now on (a line loan takes them for its scope).
+    TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent = nullptr);
 
     // Sends nothing once the line is shut (the window closed).
     bool SendFrame(const QString& address, const QString& function, const QString& data) override;
@@ -63,31 +62,31 @@ public:
     void SetOptions(const ExchangeOptions& options) { format_.options = options; }
     const ExchangeOptions& Options() const { return format_.options; }
 
-    // Refreshes the list of the ports present; false, after the message, when there is none.
+    // Refreshes the list of the ports present (portsListed); false, after the message, when there
+    // is none.
     bool ComPortsPresent();
     // Opens the port when it is closed. The ports are listed only then: an open port proves one is
     // there, and listing them costs the system more than a whole exchange at the higher speeds.
     // False, after the message, when the system has none.
     bool OpenIfNeeded();
     // The one path by which bytes reach the port: a whole frame, checksum included. Its answer is
-    // timed and its echo removed; logged with logText unless that is empty. False when the port
-    // refused the bytes (it has reported its failure and closed) or the line is shut.
+    // timed and its echo removed (by the borrower, while the line is lent); logged with logText
+    // unless that is empty. False when the port refused the bytes (it has reported its failure
+    // and closed) or the line is shut.
     bool Transmit(const QByteArray& frame, const QString& logText);
     // Ends the answer being gathered now, as if the line had been quiet: logged and decoded
     // before the next request goes out, so that two answers never run together.
     void EndAnswer();
     // Adds a line of the program's own to the log (an upload that lost its line says so there).
     void LogNote(const QString& text);
+    // The port as it is set; it is changed only through the exchange and its loans.
+    const TComm32& Port() const { return comm_; }
 
     TTimer* Delay() const { return delay_; }
     TTimer* TimeOut() const { return timeOut_; }
     // The window is closing: nothing is sent from now on, and the port stays closed.
     void Shut();
 
-    // The hidden list of the ports present, refreshed by every send.
-    void SetPortList(QListWidget* listBox0) { listBox0_ = listBox0; }
-    // The manual send button, enabled at the end of each answer and by the time-out.
-    void SetSendButton(QAbstractButton* button) { sendButton_ = button; }
     // Receives each answer whose checksum is right: address, function ("BadVersion2B" while an
     // identification answer is awaited) and data text with the checksum digits.
     std::function<void(const QString&, const QString&, const QString&)> DecodeAnswer;
@@ -100,7 +99,20 @@ public:
     // Bytes of the current run beyond MaxAnswerBytes.
     qint64 RxDropped = 0;
 
+signals:
+    // A line for the exchange log, in the order the log shows them.
+    void lineLogged(const QString& line);
+    // An answer (or a quiet window) has been logged: the log shows its end.
+    void answerEnded();
+    // The ports present, listed before the port is opened.
+    void portsListed(const QStringList& ports);
+    // At the end of each answer and of the exchange window: whether a manual send may start now
+    // (not while an operation holds the line).
+    void readyForSend(bool ready);
+
 private:
+    friend class LineLoan;
+
     struct TakenAnswer {
         QByteArray bytes;
         QString spaced;
@@ -110,8 +122,6 @@ private:
     };
     TakenAnswer takeAnswer();
     void finishAnswer(const TakenAnswer& answer);
-    // The bytes that follow the adapter's echo of the last request; the echo itself is logged.
-    QByteArray takeEcho(const QByteArray& buffer);
     // A request went out: its answer is timed from the end of these bytes on the wire.
     void noteSent(const QByteArray& bytes);
     // Received data always went ahead of a timer: bytes that came while this program was kept
@@ -129,11 +139,8 @@ private:
     TComm32& comm_;
     SharedState& state_;
     Dialogs& dialogs_;
-    TLogListBox& log_;
     TTimer* delay_;
     TTimer* timeOut_;
-    QListWidget* listBox0_ = nullptr;
-    QAbstractButton* sendButton_ = nullptr;
     ExchangeLogFormat format_;
     // For time stamps and response times: a steady clock, the end of the last request on the
     // wire, and the arrival of the last chunk of the answer being gathered.
@@ -144,7 +151,9 @@ private:
     LineUse* line_;
     // The function of the last request: an answer is an exception only to a request it names.
     std::optional<uint8_t> requestFunction_;
-    // The bytes of the last request that an echoing adapter has still to hand back.
-    QByteArray pendingEcho_;
-    QByteArray echo_;
+    // Takes off the echo of the last request, when the adapter hands it back.
+    EchoFilter echo_;
+    // Loans of the line running now: what goes out meanwhile is answered to the borrower, so the
+    // exchange neither times nor expects its answer or echo.
+    int loans_ = 0;
 };

@@ -28,13 +28,3 @@ QString ExchangeLogFormat::RxLine(const QString& spaced, const QString& mark, co
 QString ExchangeLogFormat::EchoLine(const QByteArray& echo, const QTime& now) const {
     return stamped(EchoLinePrefix + SpacedText(echo), now);
 }
-
-int EchoLength(const QByteArray& request, const QByteArray& received) {
-    if (request.isEmpty() || received.isEmpty())
-        return 0;
-    if (received.startsWith(request))
-        return static_cast<int>(request.size());
-    if (request.startsWith(received))
-        return static_cast<int>(received.size());
-    return 0;
-}

@@ -28,8 +28,3 @@ public:
 private:
     QString stamped(const QString& line, const QTime& now) const;
 };
-
-// How many bytes at the start of what came back are the echo of the request: all of the request
-// when it starts with it, all that came when it is the start of the request (the rest of the
-// echo is still on its way), none otherwise.
-int EchoLength(const QByteArray& request, const QByteArray& received);

@@ -1,7 +1,9 @@
 #include "protocol/bus_scan.h"
 
-#include "link/exchange_log_format.h"
+#include "link/exchange.h"
 #include "link/frame.h"
+#include "link/function_codes.h"
+#include "link/line_loan.h"
 #include "platform/comm32.h"
 #include "protocol/bus_scan_answer.h"
 
@@ -14,17 +16,20 @@ namespace {
 
 constexpr int ReadRequestBytes = 8;
 
+// Register 0001, one register.
 QByteArray readRequest(int address) {
-    return WithChecksum(QByteArray::fromHex(HexByte(address).toLatin1() + "0400010001"));
+    return WithChecksum(
+        QByteArray::fromHex((HexByte(address) + Fn::Text(Fn::ReadInput) + "00010001").toLatin1()));
 }
 
 QByteArray identRequest(int address) {
-    return WithChecksum(QByteArray::fromHex(HexByte(address).toLatin1() + "2B"));
+    return WithChecksum(QByteArray::fromHex((HexByte(address) + Fn::Text(Fn::Identify)).toLatin1()));
 }
 
 } // namespace
 
-BusScan::BusScan(TComm32& comm, QObject* parent) : QObject(parent), comm_(comm), wait_(new QTimer(this)) {
+BusScan::BusScan(TExchange& exchange, QObject* parent)
+    : QObject(parent), exchange_(exchange), wait_(new QTimer(this)) {
     // The toolkit timer's 10 ms floor would outlast a whole address at the faster speeds.
     wait_->setObjectName("ScanWait");
     wait_->setSingleShot(true);
@@ -41,12 +46,13 @@ BusScan::~BusScan() {
 void BusScan::Start(int firstAddress, int lastAddress, const QList<int>& speeds) {
     if (running_ || speeds.isEmpty() || firstAddress > lastAddress)
         return;
-    openedPort_ = !comm_.Connected();
-    if (openedPort_)
-        comm_.Open();
-    savedBaud_ = comm_.BaudRate();
-    savedReceive_ = comm_.OnReceiveData;
-    comm_.OnReceiveData = [this](const QByteArray& bytes) { received(bytes); };
+    auto loan = std::make_unique<LineLoan>(exchange_, LineUser::Scan,
+                                           [this](const QByteArray& bytes) { received(bytes); });
+    if (!loan->Granted())
+        return;
+    loan->Open();
+    loan_ = std::move(loan);
+    echo_ = exchange_.Options().echo;
 
     first_ = firstAddress;
     last_ = lastAddress;
@@ -59,7 +65,7 @@ void BusScan::Start(int firstAddress, int lastAddress, const QList<int>& speeds)
     pending_.clear();
     lastByteMs_ = -1e9;
     running_ = true;
-    comm_.SetBaudRate(speeds_.front());
+    loan_->SetBaudRate(speeds_.front());
     beginPass();
     pump();
 }
@@ -74,11 +80,12 @@ double BusScan::nowMs() const {
 }
 
 ScanLine BusScan::line(int baud) const {
-    return ScanLine{CharBits(comm_.Settings()), baud, comm_.Latency().ms, extraWaitMs_};
+    const TComm32& port = exchange_.Port();
+    return ScanLine{CharBits(port.Settings()), baud, port.Latency().ms, extraWaitMs_};
 }
 
 ScanLine BusScan::line() const {
-    return line(comm_.BaudRate());
+    return line(exchange_.Port().BaudRate());
 }
 
 int BusScan::MsLeft() const {
@@ -158,10 +165,9 @@ void BusScan::arm() {
 void BusScan::send() {
     Ask& ask = *ask_;
     const QByteArray request = ask.step == Step::Read ? readRequest(ask.address) : identRequest(ask.address);
-    pendingEcho_ = echo_ ? request : QByteArray();
-    heldEcho_.clear();
+    echoFilter_.Expect(echo_ ? request : QByteArray());
     // A port that refused the bytes is closed and has reported it: the scan cannot go on.
-    if (!comm_.Write(request)) {
+    if (!loan_->Transmit(request)) {
         finish();
         return;
     }
@@ -174,7 +180,7 @@ void BusScan::received(const QByteArray& bytes) {
     if (!running_)
         return;
     lastByteMs_ = nowMs();
-    pending_.append(withoutEcho(bytes));
+    pending_.append(echoFilter_.Take(bytes).rest);
     takeAnswers(false);
     pump();
 }
@@ -190,27 +196,13 @@ void BusScan::takeAnswers(bool lineQuiet) {
     }
 }
 
-QByteArray BusScan::withoutEcho(const QByteArray& bytes) {
-    if (pendingEcho_.isEmpty())
-        return bytes;
-    // Bytes that may still be the start of the echo are held; if the echo breaks off they were
-    // the answer after all.
-    const QByteArray request = heldEcho_ + pendingEcho_;
-    const QByteArray seen = heldEcho_ + bytes;
-    const int n = EchoLength(request, seen);
-    const bool partial = n == seen.size() && n < request.size();
-    heldEcho_ = partial ? seen : QByteArray();
-    pendingEcho_ = partial ? request.mid(n) : QByteArray();
-    return partial ? QByteArray() : seen.mid(n);
-}
-
 void BusScan::answerArrived(const QByteArray& answer) {
     const int from = static_cast<uint8_t>(answer.at(0));
     if (ask_ && ask_->sent && ask_->step == Step::Read && AnswersScanRead(answer, ask_->address)) {
         // An exception answer is an answer too: a device is there.
         ScanFind find;
         find.address = from;
-        find.baud = comm_.BaudRate();
+        find.baud = exchange_.Port().BaudRate();
         finds_.append(find);
         foundHere_.insert(from);
         // The device is known to be there: its identification gets the patient wait, so a
@@ -350,7 +342,7 @@ void BusScan::nextRetry() {
         return;
     }
     ++speedIndex_;
-    comm_.SetBaudRate(speeds_[speedIndex_]);
+    loan_->SetBaudRate(speeds_[speedIndex_]);
     pending_.clear();
     beginPass();
 }
@@ -360,12 +352,7 @@ void BusScan::finish() {
     wait_->stop();
     ask_.reset();
     pending_.clear();
-    comm_.OnReceiveData = savedReceive_;
-    savedReceive_ = nullptr;
-    comm_.SetBaudRate(savedBaud_);
-    if (openedPort_)
-        comm_.Close();
-    openedPort_ = false;
+    loan_.reset();
     if (OnProgress)
         OnProgress();
     if (OnFinished)

@@ -7,8 +7,10 @@
 // of the pass, after the line has had time to carry every late answer. Noise may be two answers
 // that met: the addresses that were silent shortly before are asked once more the quick way, so
 // that a late answer among them comes alone and names its sender.
-// While it runs the scan owns the port's receive event, so the exchange cycle takes none of its
-// answers; the handler, the line speed and the port's open state are given back at the end.
+// While it runs the scan borrows the line from the exchange, so the exchange cycle takes none of
+// its answers; the loan gives back the receive handler, the line speed and the port's open state
+// at the end.
+#include "link/echo_filter.h"
 #include "protocol/bus_scan_timing.h"
 #include "protocol/identification.h"
 
@@ -18,10 +20,12 @@
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class LineLoan;
 class QTimer;
-class TComm32;
+class TExchange;
 
 struct ScanFind {
     int address = 0;
@@ -34,16 +38,16 @@ struct ScanFind {
 class BusScan : public QObject {
     Q_OBJECT
 public:
-    explicit BusScan(TComm32& comm, QObject* parent = nullptr);
+    explicit BusScan(TExchange& exchange, QObject* parent = nullptr);
     ~BusScan() override;
 
-    // Opens the port when it is closed (raises ECommsError as the component does) and starts.
+    // Borrows the line, opens the port when it is closed (raises ECommsError as the component
+    // does) and starts; does nothing when another operation holds the line. The echo of
+    // half-duplex adapters is dropped when the exchange's options say the adapter echoes.
     void Start(int firstAddress, int lastAddress, const QList<int>& speeds);
     // Stops at once: nothing more is sent, and what arrives later is not taken.
     void Cancel();
 
-    // A half-duplex adapter hands each request back ahead of its answer: those bytes are dropped.
-    void SetEcho(bool on) { echo_ = on; }
     // Added to every wait, for devices slower than the scan expects.
     void SetExtraWaitMs(int ms) { extraWaitMs_ = ms > 0 ? ms : 0; }
 
@@ -85,7 +89,6 @@ private:
     void send();
     void received(const QByteArray& bytes);
     void takeAnswers(bool lineQuiet);
-    QByteArray withoutEcho(const QByteArray& bytes);
     void answerArrived(const QByteArray& answer);
     void noiseEnded(const QByteArray& bytes);
     void lineWasBusy(double quietFromMs);
@@ -98,13 +101,11 @@ private:
     void nextRetry();
     void finish();
 
-    TComm32& comm_;
+    TExchange& exchange_;
     QTimer* wait_;
     QElapsedTimer clock_;
-    std::function<void(const QByteArray&)> savedReceive_;
+    std::unique_ptr<LineLoan> loan_;
     bool running_ = false;
-    bool openedPort_ = false;
-    int savedBaud_ = 0;
     QList<int> speeds_;
     int first_ = 1;
     int last_ = 1;
@@ -129,8 +130,7 @@ private:
     QList<int> suspects_;
     bool echo_ = false;
     int extraWaitMs_ = 0;
-    QByteArray pendingEcho_;
-    QByteArray heldEcho_;
+    EchoFilter echoFilter_;
     int done_ = 0;
     int total_ = 0;
     int badChecksums_ = 0;

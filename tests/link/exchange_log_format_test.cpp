@@ -27,12 +27,3 @@ TEST(ExchangeLogFormat, OptionsAddStampResponseTimeAndExceptionMeaning) {
               QString("14:05:09.042 RX:  11 84 02 12 C3 bad"));
     EXPECT_EQ(f.EchoLine(QByteArray::fromHex("1104"), At), QString("14:05:09.042 ЭХО:  11 04"));
 }
-
-TEST(ExchangeLogFormat, EchoIsTheRequestAtTheStartOfWhatCameBack) {
-    const QByteArray request = QByteArray::fromHex("110400010002229B");
-    const QByteArray answer = QByteArray::fromHex("1104041104000107B6");
-    EXPECT_EQ(EchoLength(request, request + answer), request.size());
-    EXPECT_EQ(EchoLength(request, request.left(3)), 3);
-    EXPECT_EQ(EchoLength(request, answer), 0);
-    EXPECT_EQ(EchoLength({}, answer), 0);
-}

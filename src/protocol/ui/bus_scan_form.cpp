@@ -1,12 +1,13 @@
 #include "protocol/ui/bus_scan_form.h"
 
+#include "link/exchange.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
 #include "platform/errors.h"
 #include "platform/handler_guard.h"
-#include "protocol/ui/answer_panel.h"
 #include "protocol/bus_scan.h"
 #include "protocol/device_types.h"
+#include "protocol/ui/answer_panel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -36,9 +37,9 @@ QList<int> deviceSpeeds() {
 
 } // namespace
 
-TBusScanForm::TBusScanForm(TComm32& comm, Dialogs& dialogs, const QString& programDir,
+TBusScanForm::TBusScanForm(TExchange& exchange, Dialogs& dialogs, const QString& programDir,
                            const QString& deviceTypeFileName, QWidget* parent)
-    : QDialog(parent), comm_(comm), scan_(new BusScan(comm, this)), dialogs_(dialogs),
+    : QDialog(parent), exchange_(exchange), scan_(new BusScan(exchange, this)), dialogs_(dialogs),
       programDir_(programDir), deviceTypeFileName_(deviceTypeFileName) {
     setObjectName("BusScanForm");
     setWindowTitle(Caption);
@@ -128,7 +129,8 @@ TBusScanForm::~TBusScanForm() {
 void TBusScanForm::BtnScanStartClick() {
     const int first = std::min(EditAdrFrom->value(), EditAdrTo->value());
     const int last = std::max(EditAdrFrom->value(), EditAdrTo->value());
-    const QList<int> speeds = CheckAllSpeeds->isChecked() ? deviceSpeeds() : QList<int>{comm_.BaudRate()};
+    const QList<int> speeds =
+        CheckAllSpeeds->isChecked() ? deviceSpeeds() : QList<int>{exchange_.Port().BaudRate()};
     GridDevices->setRowCount(0);
     LabelBadCrc->clear();
     BtnScanStart->setEnabled(false);

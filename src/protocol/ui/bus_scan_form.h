@@ -14,7 +14,7 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class TComm32;
+class TExchange;
 struct ScanFind;
 
 class TBusScanForm : public QDialog {
@@ -22,7 +22,7 @@ class TBusScanForm : public QDialog {
 public:
     static const QString Caption;
 
-    TBusScanForm(TComm32& comm, Dialogs& dialogs, const QString& programDir,
+    TBusScanForm(TExchange& exchange, Dialogs& dialogs, const QString& programDir,
                  const QString& deviceTypeFileName, QWidget* parent = nullptr);
     ~TBusScanForm() override;
 
@@ -55,7 +55,7 @@ private:
     void scanEnded();
     QString typeName(const QString& code) const;
 
-    TComm32& comm_;
+    TExchange& exchange_;
     BusScan* scan_;
     Dialogs& dialogs_;
     QString programDir_;
