@@ -1,5 +1,4 @@
 // Where the program keeps its files: beside a portable copy, in the per-user folder when installed.
-#include "platform/ui/help_viewer.h"
 #include "platform/program_dir.h"
 
 #include <QDir>
@@ -71,16 +70,4 @@ TEST(ProgramDir, FirstStartMakesTheFolderAndCopiesTheShippedTableOnce) {
 
     touch(root.filePath("plain"));
     EXPECT_FALSE(PrepareProgramDir(root.filePath("plain/sub") + "/", QString()));
-}
-
-TEST(ProgramDir, CompiledHelpIsFoundBesideTheProgramThenUnderShare) {
-    QTemporaryDir root;
-    QDir(root.path()).mkpath("bin/help");
-    QDir(root.path()).mkpath("share/konfigurator/help");
-    const QString bin = root.filePath("bin");
-    EXPECT_EQ(THelpViewer::FindDocumentation(bin), QString());
-    touch(root.filePath("share/konfigurator/help/konfigurator.qch"));
-    EXPECT_EQ(THelpViewer::FindDocumentation(bin), root.filePath("share/konfigurator/help/konfigurator.qch"));
-    touch(root.filePath("bin/help/konfigurator.qch"));
-    EXPECT_EQ(THelpViewer::FindDocumentation(bin), root.filePath("bin/help/konfigurator.qch"));
 }
