@@ -260,3 +260,16 @@ QByteArray TExchange::takeEcho(const QByteArray& buffer) {
     log_.Add(format_.EchoLine(seen.left(n), QTime::currentTime()));
     return seen.mid(n);
 }
+
+// --- The firmware upload's accessors: the window and the end-of-answer silence. ---
+void TExchange::SetWindowMs(int ms) { timeOut_->SetInterval(ms); }
+
+void TExchange::OpenWindow() { timeOut_->SetEnabled(true); }
+
+void TExchange::RestartWindow(int ms) {
+    timeOut_->SetEnabled(false);
+    timeOut_->SetInterval(ms);
+    timeOut_->SetEnabled(true);
+}
+
+void TExchange::SetAnswerQuietMs(int ms) { delay_->SetInterval(ms); }

@@ -59,7 +59,7 @@ private slots:
         main.show();
         dialogs.queueOpenFile(rig.path("image.hex"));
         main.N7->trigger();
-        QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwarePanel::StartCaption);
 
         main.Fields->EditAdres->SetText("1");
         QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(sim.loggedRequests(), expected);
         // The device takes the end-of-file record as the end of its load.
         QCOMPARE(dialogs.messages(), QStringList{FirmwareUpload::FinishedMessage});
-        QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwarePanel::StartCaption);
     }
 
     // At 9600 bit/s a record frame takes longer on the wire than the pause between broadcast
@@ -99,7 +99,7 @@ private slots:
         FirmwareUpload& fw = *rig.main().FirmwareUpdate;
         auto* watch = new QTimer(&rig.main());
         QObject::connect(watch, &QTimer::timeout, watch, [&rig, &fw, watch] {
-            if (fw.FwLineCount < 5)
+            if (fw.FwLineCount() < 5)
                 return;
             watch->stop();
             ::kill(rig.sim.process.processId(), SIGKILL);
@@ -107,13 +107,13 @@ private slots:
         watch->start(0);
         Upload(rig, IntelHexImage(40, 16, false), "1");
 
-        const int line = fw.FwLineCount;
+        const int line = fw.FwLineCount();
         QVERIFY2(line >= 5 && line <= 7, qPrintable(QString::number(line)));
         QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::LineLostMessage(line)});
         QCOMPARE(LogLines(rig.main(), "^" + QRegularExpression::escape(FirmwareUpload::LineLostMessage(line)))
                      .size(),
                  1);
-        QCOMPARE(rig.main().Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(rig.main().Firmware->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(rig.main().N7->isEnabled());
     }
 };
