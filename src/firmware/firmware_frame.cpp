@@ -33,5 +33,6 @@ std::optional<FirmwareFrame> BuildFirmwareFrame(const QString& address, const QS
     if (isRecord(text))
         bytes.append(RecordLineEnd);
     bytes = WithChecksum(bytes);
-    return FirmwareFrame{bytes, address + function + QString::fromLatin1(text) + ContiguousText(bytes.right(2))};
+    return FirmwareFrame{bytes,
+                         address + function + QString::fromLatin1(text) + ContiguousText(bytes.right(2))};
 }

@@ -69,8 +69,8 @@ QString FirmwareUpload::ProgressText(int sent, int total, qint64 elapsedMs) {
 }
 
 FirmwareUpload::FirmwareUpload(TExchange& exchange, TComm32& comm, Dialogs& dialogs, QObject* parent)
-    : QObject(parent), exchange_(exchange), comm_(comm), dialogs_(dialogs), timerFW_(new TTimer(this, 5000, true)),
-      wake_(new QTimer(this)) {
+    : QObject(parent), exchange_(exchange), comm_(comm), dialogs_(dialogs),
+      timerFW_(new TTimer(this, 5000, true)), wake_(new QTimer(this)) {
     setObjectName("FirmwareUpload");
     timerFW_->setObjectName("TimerFW");
     timerFW_->OnTimer = [this] { timerFWTimer(); };

@@ -110,8 +110,14 @@ void FirmwarePanel::ShowProgress(int sent) {
     ProgressBarFW1->show();
 }
 
-void FirmwarePanel::ShowProgressText(const QString& text) { LabelFWProgress->setText(text); }
+void FirmwarePanel::ShowProgressText(const QString& text) {
+    LabelFWProgress->setText(text);
+}
 
-void FirmwarePanel::ShowSucceeded() { BitBtnFW->setText(SuccessCaption); }
+void FirmwarePanel::ShowSucceeded() {
+    BitBtnFW->setText(SuccessCaption);
+}
 
-void FirmwarePanel::ShowEnded() { LabelFWProgress->hide(); }
+void FirmwarePanel::ShowEnded() {
+    LabelFWProgress->hide();
+}

@@ -11,7 +11,8 @@
 #include <QPushButton>
 
 FirmwarePanelHandler::FirmwarePanelHandler(FirmwarePanel& panel, FirmwareUpload& upload, Dialogs& dialogs,
-                                           LineUse& line, std::function<std::optional<QString>()> readAddressHex,
+                                           LineUse& line,
+                                           std::function<std::optional<QString>()> readAddressHex,
                                            QWidget* addressField, QAction* choose, QObject* parent)
     : QObject(parent), panel_(panel), upload_(upload), dialogs_(dialogs), line_(line),
       readAddressHex_(std::move(readAddressHex)), addressField_(addressField) {
@@ -46,8 +47,9 @@ void FirmwarePanelHandler::N7Click() {
     const FirmwareFileCheck check = upload_.Choose(path);
     panel_.ShowChosen(path, check.accepted());
     if (!check.accepted())
-        dialogs_.showMessage(check.kind == FirmwareFileCheck::Kind::NotIntelHex ? FirmwareUpload::NotIntelHexMessage
-                                                                                 : BadFirmwareLineMessage(check));
+        dialogs_.showMessage(check.kind == FirmwareFileCheck::Kind::NotIntelHex
+                                 ? FirmwareUpload::NotIntelHexMessage
+                                 : BadFirmwareLineMessage(check));
     panel_.ShowChoiceDone(path);
 }
 
@@ -81,7 +83,9 @@ void FirmwarePanelHandler::BitBtnFWClick() {
     upload_.Start(*address, panel_.AlignEditFW->Text().trimmed());
 }
 
-void FirmwarePanelHandler::BitBtnFWCancelClick() { upload_.Cancel(); }
+void FirmwarePanelHandler::BitBtnFWCancelClick() {
+    upload_.Cancel();
+}
 
 void FirmwarePanelHandler::focusAddress() {
     if (addressField_)
