@@ -6,16 +6,16 @@
 #include "commands/ui/request_fields.h"
 #include "firmware/firmware_file_check.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/ui/firmware_panel.h"
 #include "firmware/firmware_upload.h"
+#include "firmware/ui/firmware_panel.h"
 #include "link/com_ports.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/line_timing.h"
 #include "platform/comm32.h"
+#include "platform/ttimer.h"
 #include "platform/ui/log_list_box.h"
 #include "platform/ui/talign_edit.h"
-#include "platform/ttimer.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -152,8 +152,9 @@ private slots:
     void init() {
         rig = std::make_unique<MainRig>();
         rig->bus.addDevice(1);
-        panel = rig->main->Firmware;
-        fw = rig->main->FirmwareUpdate;
+        panel = rig->main->findChild<FirmwarePanel*>("FirmwarePanel");
+        fw = rig->main->findChild<FirmwareUpload*>("FirmwareUpload");
+        QVERIFY(panel && fw);
         rig->dialogs.OnShown = [this](const ScriptedDialogs::Call& call) {
             if (call.kind == ScriptedDialogs::CallKind::OpenFile)
                 return;
@@ -440,7 +441,7 @@ private slots:
         stamped.dialogs.queueOpenFile(stamped.dir.path() + "/fw.hex");
         main.N7->trigger();
         main.Fields->EditAdres->SetText("0");
-        QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+        QTest::mouseClick(main.findChild<QPushButton*>("BitBtnFW"), Qt::LeftButton);
 
         QCOMPARE(stamped.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
         QCOMPARE(stamped.bus.device(1)->loader.records(), records);
