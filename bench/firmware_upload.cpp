@@ -8,7 +8,6 @@
 #include "app/tmain.h"
 #include "commands/ui/request_fields.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/ui/firmware_panel.h"
 #include "firmware/firmware_upload.h"
 #include "firmware/loader_answers.h"
 #include "scripted_dialogs.h"
@@ -61,7 +60,7 @@ bool measure(const Run& run) {
             seconds = clock.nsecsElapsed() / 1e9;
     };
     clock.start();
-    QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+    QTest::mouseClick(main.findChild<QPushButton*>("BitBtnFW"), Qt::LeftButton);
     if (dialogs.messages() != QStringList{FirmwareUpload::FinishedMessage}) {
         std::fprintf(stderr, "upload failed: %s\n", qPrintable(dialogs.messages().join("; ")));
         return false;

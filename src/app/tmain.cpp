@@ -5,6 +5,7 @@
 #include "commands/ui/command_panel.h"
 #include "commands/ui/request_fields.h"
 #include "firmware/ui/firmware_panel.h"
+#include "firmware/ui/firmware_panel_handler.h"
 #include "firmware/firmware_upload.h"
 #include "link/ui/config_form.h"
 #include "link/exchange.h"
@@ -143,10 +144,11 @@ void TMain::wireCommands() {
 }
 
 void TMain::wireFirmware() {
-    FirmwareUpdate = new FirmwareUpload(*Firmware, *Exchange, *Comm32, dialogs,
-                                        [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, this);
-    TimerFW = FirmwareUpdate->TimerFW;
-    FirmwareUpdate->OnRunningChanged = [this](bool running) { LockForUpload(running); };
+    FirmwareUpdate = new FirmwareUpload(*Exchange, *Comm32, dialogs, this);
+    TimerFW = FirmwareUpdate->TimerFW();
+    new FirmwarePanelHandler(*Firmware, *FirmwareUpdate, dialogs, Exchange->Line(),
+                             [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, N7, this);
+    connect(FirmwareUpdate, &FirmwareUpload::runningChanged, this, &TMain::LockForUpload);
     uploadLogPaint_ = new QTimer(this);
     uploadLogPaint_->setInterval(UploadLogPaintMs);
     connect(uploadLogPaint_, &QTimer::timeout, this, [this] {
@@ -154,13 +156,6 @@ void TMain::wireFirmware() {
         ListBox1->repaint();
         ListBox1->setUpdatesEnabled(false);
     });
-    connect(N7, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { FirmwareUpdate->N7Click(); }); });
-    connect(Firmware->BitBtnFW, &QPushButton::clicked, this, [this] {
-        // The press that aborts an upload always passes; a start waits for a free line.
-        if (FirmwareUpdate->Running() || !Exchange->Line().Refuse(LineUser::Upload))
-            Guarded(dialogs, [this] { FirmwareUpdate->BitBtnFWClick(); });
-    });
-    connect(Firmware->BitBtnFWCancel, &QPushButton::clicked, this, [this] { FirmwareUpdate->BitBtnFWCancelClick(); });
 }
 
 void TMain::LockForUpload(bool locked) {

@@ -16,6 +16,12 @@ int MaxFirmwareLineChars(const QByteArray& line) {
     return FirmwareFrameBufferBytes - 2 - (isRecord(line) ? static_cast<int>(RecordLineEnd.size()) : 0);
 }
 
+std::optional<QString> LoaderAddress(const QString& hex) {
+    if (hex.isEmpty() || hex.size() > 2)
+        return std::nullopt;
+    return hex.rightJustified(2, '0').toUpper();
+}
+
 std::optional<FirmwareFrame> BuildFirmwareFrame(const QString& address, const QString& function,
                                                 const QByteArray& text) {
     if (text.size() > MaxFirmwareLineChars(text))
@@ -27,5 +33,6 @@ std::optional<FirmwareFrame> BuildFirmwareFrame(const QString& address, const QS
     if (isRecord(text))
         bytes.append(RecordLineEnd);
     bytes = WithChecksum(bytes);
-    return FirmwareFrame{bytes, address + function + QString::fromLatin1(text) + ContiguousText(bytes.right(2))};
+    return FirmwareFrame{bytes,
+                         address + function + QString::fromLatin1(text) + ContiguousText(bytes.right(2))};
 }

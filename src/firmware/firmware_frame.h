@@ -11,6 +11,10 @@ constexpr int LoaderFunctionByte = 0xEA;
 inline const QString LoaderFunction = QStringLiteral("EA");
 inline const QByteArray StartRequestText = QByteArrayLiteral("H");
 
+// The bus address as the loader's frames and answers carry it: two upper-case hex digits, a
+// single digit taken as the byte's low digit. Nothing for an empty text or one of more than a byte.
+std::optional<QString> LoaderAddress(const QString& hex);
+
 // Longest line that fits one frame: 96 characters for a record (it takes CR LF), 98 otherwise.
 int MaxFirmwareLineChars(const QByteArray& line);
 

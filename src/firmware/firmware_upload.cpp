@@ -1,9 +1,7 @@
 #include "firmware/firmware_upload.h"
 
 #include "firmware/firmware_file.h"
-#include "firmware/firmware_file_check.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/ui/firmware_panel.h"
 #include "firmware/loader_answers.h"
 #include "link/exchange.h"
 #include "link/frame.h"
@@ -12,13 +10,9 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/events.h"
-#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
 
 #include <QCoreApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QTimer>
 #include <cmath>
 #include <exception>
@@ -36,10 +30,6 @@ const QString FirmwareUpload::FileSentMessage =
     QStringLiteral("Файл полностью передан. Загрузка успешно завершена.");
 const QString FirmwareUpload::BroadcastSentMessage =
     QStringLiteral("Файл полностью передан. Загрузка завершена.");
-const QString FirmwareUpload::StartCaption = QStringLiteral("Старт");
-const QString FirmwareUpload::AbortCaption = QStringLiteral("Прервать");
-const QString FirmwareUpload::UpdateCaption = QStringLiteral("Обновить прошивку");
-const QString FirmwareUpload::SuccessCaption = QStringLiteral("OK !");
 const QString FirmwareUpload::UnexpectedErrorMessage =
     QStringLiteral("Непредвиденная ошибка. Загрузка прошивки прервана.");
 
@@ -69,105 +59,62 @@ QString minutesAndSeconds(qint64 ms) {
 
 } // namespace
 
-FirmwareUpload::FirmwareUpload(FirmwarePanel& panel, TExchange& exchange, TComm32& comm, Dialogs& dialogs,
-                               std::function<std::optional<QString>()> readAddressHex, QWidget* addressField,
-                               QObject* parent)
-    : QObject(parent), TimerFW(new TTimer(this, 5000, true)), panel_(panel), exchange_(exchange), comm_(comm),
-      dialogs_(dialogs), readAddressHex_(std::move(readAddressHex)), addressField_(addressField),
-      wake_(new QTimer(this)) {
-    TimerFW->setObjectName("TimerFW");
-    TimerFW->OnTimer = [this] { TimerFWTimer(); };
+QString FirmwareUpload::ProgressText(int sent, int total, qint64 elapsedMs) {
+    const QString left = sent > 0 && total >= sent ? minutesAndSeconds(elapsedMs * (total - sent) / sent)
+                                                   : QStringLiteral("--:--");
+    return QStringLiteral("Строк %1 из %2, прошло %3, осталось %4")
+        .arg(sent)
+        .arg(total)
+        .arg(minutesAndSeconds(elapsedMs), left);
+}
+
+FirmwareUpload::FirmwareUpload(TExchange& exchange, TComm32& comm, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), exchange_(exchange), comm_(comm), dialogs_(dialogs),
+      timerFW_(new TTimer(this, 5000, true)), wake_(new QTimer(this)) {
+    setObjectName("FirmwareUpload");
+    timerFW_->setObjectName("TimerFW");
+    timerFW_->OnTimer = [this] { timerFWTimer(); };
     wake_->setSingleShot(true);
     wake_->setTimerType(Qt::PreciseTimer);
 }
 
-void FirmwareUpload::N7Click() {
+void FirmwareUpload::BeginChoice() {
     if (running_)
         return;
-    exchange_.TimeOut()->SetInterval(TimeOutDuringUploadMs);
-    exchange_.TimeOut()->SetEnabled(true);
+    exchange_.SetWindowMs(TimeOutDuringUploadMs);
+    exchange_.OpenWindow();
+}
 
-    const QString path = dialogs_.openFile(FileDialogRequest{{}, {}, {}, OpenDialogFWFileName});
-    if (path.isEmpty()) {
-        panel_.LabelFW->hide();
-        panel_.BitBtnFW->hide();
-        panel_.BitBtnFWCancel->hide();
-        panel_.AlignEditFW->hide();
-        return;
-    }
-    OpenDialogFWFileName = path;
-
+FirmwareFileCheck FirmwareUpload::Choose(const QString& path) {
     const FirmwareFileCheck check = CheckFirmwareFile(ReadFirmwareFile(path));
+    if (running_)
+        return check;
     if (check.accepted()) {
         acceptedPath_ = path;
-        panel_.AlignEditFW->SetText(path);
-        panel_.BitBtnFW->setText(StartCaption);
-        panel_.BitBtnFWCancel->show();
-        panel_.ProgressBarFW1->hide();
-        panel_.ProgressBarFW1->setValue(0);
-        FwLineCount = check.lineCount;
+        fwLineCount_ = check.lineCount;
     } else {
-        // A refused file is shown but never offered for upload; the count of the last good one stays.
         acceptedPath_.clear();
-        panel_.BitBtnFW->setText(UpdateCaption);
-        panel_.BitBtnFWCancel->show();
-        panel_.ProgressBarFW1->hide();
-        dialogs_.showMessage(check.kind == FirmwareFileCheck::Kind::NotIntelHex
-                                 ? NotIntelHexMessage
-                                 : BadFirmwareLineMessage(check));
     }
-    panel_.LabelFW->show();
-    panel_.BitBtnFW->show();
-    panel_.AlignEditFW->show();
-    panel_.AlignEditFW->SetText(path);
+    return check;
 }
 
-void FirmwareUpload::BitBtnFWClick() {
-    const QString caption = panel_.BitBtnFW->text();
-    if (caption == AbortCaption) {
-        abort();
+void FirmwareUpload::Start(const QString& address, const QString& path) {
+    const std::optional<QString> loaderAddress = LoaderAddress(address);
+    if (running_ || !loaderAddress)
         return;
-    }
-    // After an abort the panel is ready again while the upload still unwinds beneath this press.
-    if (running_)
-        return;
-    std::optional<QString> address = readAddressHex_();
-    if (!address)
-        return;
-    if (address->isEmpty()) {
-        dialogs_.showMessage(AddressEmptyMessage);
-        FWDefaultRepeat();
-        if (addressField_)
-            addressField_->setFocus();
-        return;
-    }
-    if (address->size() > 2) {
-        dialogs_.showMessage(AddressInvalidMessage);
-        if (addressField_)
-            addressField_->setFocus();
-        return;
-    }
-    if (caption != StartCaption || acceptedPath_.isEmpty()) {
-        FWDefaultRepeat();
-        return;
-    }
-    // The device answers with its address as one byte: a single digit is that byte's low digit.
-    if (address->size() == 1)
-        address->prepend('0');
-    run(address->toUpper());
+    run(*loaderAddress, path);
 }
 
-// Every way out of an upload passes here: the window is unlocked and no error leaves the press.
-void FirmwareUpload::run(const QString& address) {
+// Every way out of an upload passes here: the window is unlocked and no error leaves the call.
+void FirmwareUpload::run(const QString& address, const QString& path) {
     running_ = true;
     closing_ = false;
-    ended_ = false;
+    ending_.reset();
     lineLost_.reset();
     fileLine_ = 0;
     try {
-        if (OnRunningChanged)
-            OnRunningChanged(true);
-        upload(address);
+        emit runningChanged(true);
+        upload(address, path);
     } catch (const PlatformError& e) {
         fail(e.text());
     } catch (const std::exception& e) {
@@ -175,79 +122,71 @@ void FirmwareUpload::run(const QString& address) {
     } catch (...) {
         fail(UnexpectedErrorMessage);
     }
-    panel_.LabelFWProgress->hide();
     running_ = false;
-    if (OnRunningChanged)
-        OnRunningChanged(false);
+    emit ended(ending_.value_or(Ending::Failed));
+    emit runningChanged(false);
 }
 
-void FirmwareUpload::upload(const QString& address) {
+void FirmwareUpload::upload(const QString& address, const QString& path) {
     prepare();
     if (HexToInt(address) == 0)
-        broadcastUpload();
+        broadcastUpload(path);
     else
-        addressedUpload(address);
+        addressedUpload(address, path);
 }
 
 void FirmwareUpload::fail(const QString& text) {
-    ended_ = true;
+    reach(Ending::Failed);
     // The box itself may fail as well; the upload is over either way.
     try {
-        FwFile.close();
-        FWDefaultRepeat();
+        fwFile_.close();
+        Reset();
         dialogs_.showError(text);
     } catch (...) {
     }
 }
 
 void FirmwareUpload::prepare() {
-    exchange_.TimeOut()->SetInterval(TimeOutDuringUploadMs);
-    exchange_.TimeOut()->SetEnabled(true);
-    exchange_.Delay()->SetInterval(DelayDuringUploadMs);
-    FwAborted = false;
-    panel_.BitBtnFW->setText(AbortCaption);
-    panel_.BitBtnFWCancel->hide();
-    panel_.ProgressBarFW1->setValue(0);
-    panel_.ProgressBarFW1->setMaximum(FwLineCount);
-    panel_.ProgressBarFW1->show();
+    exchange_.SetWindowMs(TimeOutDuringUploadMs);
+    exchange_.OpenWindow();
+    exchange_.SetAnswerQuietMs(DelayDuringUploadMs);
+    fwAborted_ = false;
+    progressMaximum_ = fwLineCount_;
+    emit began(progressMaximum_);
+    fwLineCount_ = 0;
     uploadClock_.start();
     progressClock_.invalidate();
     showProgressText(true);
-    panel_.LabelFWProgress->show();
-    FwLineCount = 0;
 }
 
-void FirmwareUpload::addressedUpload(const QString& address) {
-    FwAttempt = 0;
+void FirmwareUpload::addressedUpload(const QString& address, const QString& path) {
+    fwAttempt_ = 0;
     StartAnswer started = StartAnswer::None;
     while (started == StartAnswer::None) {
-        ++FwAttempt;
+        ++fwAttempt_;
         if (!sendExpectingAnswer(address, StartRequestText))
             return endAtRefusal();
         restartTimerFW(StartAnswerWaitMs);
         waitForAnswer(StartAnswerJudgedDigits);
         if (lineLost_)
             return end(Ending::LineLost);
-        started = JudgeStartAnswer(exchange_.RxHex, address);
+        started = JudgeStartAnswer(exchange_.ReceivedHex(), address);
         takeRestOfAnswer(StartAnswerDigits);
         if (started != StartAnswer::None)
             break;
-        if (FwAborted || FwAttempt == CancelledAttempt)
+        if (fwAborted_ || fwAttempt_ == CancelledAttempt)
             return end(Ending::Cancelled);
-        if (FwAttempt >= StartAttempts)
+        if (fwAttempt_ >= StartAttempts)
             return end(Ending::NoStartAnswer);
     }
     if (started == StartAnswer::Error)
         return end(Ending::DeviceError);
-    if (started == StartAnswer::Other) {
-        FwFile.close();
-        FWDefaultRepeat();
-        return;
-    }
+    if (started == StartAnswer::Other)
+        return end(Ending::OtherStartAnswer);
 
-    OpenFirmwareFile(FwFile, panel_.AlignEditFW->Text().trimmed());
+    OpenFirmwareFile(fwFile_, path);
     for (;;) {
-        if (FwAborted)
+        if (fwAborted_)
             return end(Ending::Cancelled);
         const std::optional<QByteArray> line = nextLine();
         if (!line)
@@ -255,45 +194,45 @@ void FirmwareUpload::addressedUpload(const QString& address) {
         if (!checkLine(*line, fileLine_))
             return;
         countLine();
-        FwAttempt = 0;
+        fwAttempt_ = 0;
         for (;;) {
-            ++FwAttempt;
+            ++fwAttempt_;
             if (!sendExpectingAnswer(address, *line))
                 return endAtRefusal();
-            TimerFW->SetInterval(LineAnswerWaitMs);
-            TimerFW->SetEnabled(true);
+            timerFW_->SetInterval(LineAnswerWaitMs);
+            timerFW_->SetEnabled(true);
             ProcessMessages();
             waitForAnswer(LineAnswerJudgedDigits);
             if (lineLost_)
                 return end(Ending::LineLost);
-            const LineAnswer answer = JudgeLineAnswer(exchange_.RxHex, address);
+            const LineAnswer answer = JudgeLineAnswer(exchange_.ReceivedHex(), address);
             takeRestOfAnswer(LineAnswerDigits);
             if (answer == LineAnswer::None)
-                return end(FwAborted ? Ending::Cancelled : Ending::DeviceSilent);
+                return end(fwAborted_ ? Ending::Cancelled : Ending::DeviceSilent);
             if (answer == LineAnswer::Error)
                 return end(Ending::DeviceError);
             if (answer == LineAnswer::Finished)
                 return end(Ending::Finished);
             if (answer == LineAnswer::Next)
                 break;
-            if (FwAttempt >= LineSends)
+            if (fwAttempt_ >= LineSends)
                 return end(Ending::DeviceSilent);
         }
     }
 }
 
-void FirmwareUpload::broadcastUpload() {
+void FirmwareUpload::broadcastUpload(const QString& path) {
     const QString all = QStringLiteral("00");
     exchange_.EndAnswer();
     if (!SendFirmwareFrame(all, LoaderFunction, StartRequestText))
         return endAtRefusal();
     pauseAfterFrame(BroadcastSettleMs);
 
-    OpenFirmwareFile(FwFile, panel_.AlignEditFW->Text().trimmed());
+    OpenFirmwareFile(fwFile_, path);
     for (;;) {
         if (lineLost_)
             return end(Ending::LineLost);
-        if (FwAborted)
+        if (fwAborted_)
             return end(Ending::Cancelled);
         const std::optional<QByteArray> line = nextLine();
         if (!line)
@@ -302,7 +241,7 @@ void FirmwareUpload::broadcastUpload() {
             return;
         countLine();
         // No device answers a broadcast: nothing is gathered, logged or decoded for it.
-        exchange_.RxHex.clear();
+        exchange_.ClearReceived();
         if (!SendFirmwareFrame(all, LoaderFunction, *line))
             return endAtRefusal();
         pauseAfterFrame(BroadcastLinePauseMs);
@@ -323,14 +262,14 @@ void FirmwareUpload::pauseAfterFrame(int pauseMs) {
 void FirmwareUpload::endAtRefusal() {
     if (lineLost_)
         return end(Ending::LineLost);
-    ended_ = true;
-    FwFile.close();
-    FWDefaultRepeat();
+    reach(Ending::NotSent);
+    fwFile_.close();
+    Reset();
 }
 
 std::optional<QByteArray> FirmwareUpload::nextLine() {
     for (;;) {
-        std::optional<QByteArray> line = ReadFirmwareLine(FwFile);
+        std::optional<QByteArray> line = ReadFirmwareLine(fwFile_);
         if (!line)
             return std::nullopt;
         ++fileLine_;
@@ -344,17 +283,16 @@ bool FirmwareUpload::checkLine(const QByteArray& line, int lineNumber) {
     const FirmwareLineVerdict verdict = CheckFirmwareLine(line);
     if (verdict.good())
         return true;
-    ended_ = true;
-    FwFile.close();
-    FWDefaultRepeat();
+    reach(Ending::BadLine);
+    fwFile_.close();
+    Reset();
     dialogs_.showMessage(BadFirmwareLineMessage(verdict.kind, lineNumber));
     return false;
 }
 
 void FirmwareUpload::countLine() {
-    ++FwLineCount;
-    panel_.ProgressBarFW1->setValue(FwLineCount);
-    panel_.ProgressBarFW1->show();
+    ++fwLineCount_;
+    emit progressed(fwLineCount_);
     showProgressText(false);
     ProcessMessages();
 }
@@ -362,7 +300,7 @@ void FirmwareUpload::countLine() {
 bool FirmwareUpload::sendExpectingAnswer(const QString& address, const QByteArray& text) {
     // What is left of the last answer is taken in first, so it never counts for this frame.
     exchange_.EndAnswer();
-    exchange_.RxHex.clear();
+    exchange_.ClearReceived();
     if (!SendFirmwareFrame(address, LoaderFunction, text))
         return false;
     ProcessMessages();
@@ -371,10 +309,7 @@ bool FirmwareUpload::sendExpectingAnswer(const QString& address, const QByteArra
 
 bool FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& function,
                                        const QByteArray& text) {
-    TTimer& timeOut = *exchange_.TimeOut();
-    timeOut.SetEnabled(false);
-    timeOut.SetInterval(TimeOutDuringUploadMs);
-    timeOut.SetEnabled(true);
+    exchange_.RestartWindow(TimeOutDuringUploadMs);
 
     const std::optional<FirmwareFrame> frame = BuildFirmwareFrame(address, function, text);
     if (!frame)
@@ -402,30 +337,30 @@ bool FirmwareUpload::SendFirmwareFrame(const QString& address, const QString& fu
         return false;
     }
     lastFrameBytes_ = static_cast<int>(frame->bytes.size());
-    exchange_.AnswerReceived = 0;
+    exchange_.ResetAnswerEnded();
     return true;
 }
 
 // Ends once enough of the answer is in to judge it, when TimerFW has stopped, at an abort, or when
 // the line is lost (a loss reported before TimerFW was started for this wait does not stop it).
 void FirmwareUpload::waitForAnswer(int judgedDigits) {
-    while (exchange_.RxHex.size() < judgedDigits && TimerFW->Enabled() && !FwAborted && !lineLost_)
+    while (exchange_.ReceivedHex().size() < judgedDigits && timerFW_->Enabled() && !fwAborted_ && !lineLost_)
         waitForEvents();
-    TimerFW->SetEnabled(false);
-    TimerFW->SetEnabled(true);
+    timerFW_->SetEnabled(false);
+    timerFW_->SetEnabled(true);
 }
 
 // The answer was judged by its first bytes; its checksum follows at once. It is let in before the
 // next frame, or it would be read as the first bytes of the next answer.
 void FirmwareUpload::takeRestOfAnswer(int wholeDigits) {
-    if (exchange_.RxHex.isEmpty())
+    if (exchange_.ReceivedHex().isEmpty())
         return;
     QElapsedTimer quiet;
     quiet.start();
-    qsizetype seen = exchange_.RxHex.size();
-    while (exchange_.RxHex.size() < wholeDigits) {
-        if (exchange_.RxHex.size() != seen) {
-            seen = exchange_.RxHex.size();
+    qsizetype seen = exchange_.ReceivedHex().size();
+    while (exchange_.ReceivedHex().size() < wholeDigits) {
+        if (exchange_.ReceivedHex().size() != seen) {
+            seen = exchange_.ReceivedHex().size();
             quiet.restart();
         }
         const qint64 left = AnswerTailQuietMs - quiet.elapsed();
@@ -439,19 +374,28 @@ void FirmwareUpload::takeRestOfAnswer(int wholeDigits) {
 }
 
 void FirmwareUpload::pause() {
-    while (TimerFW->Enabled() && !lineLost_)
+    while (timerFW_->Enabled() && !lineLost_)
         waitForEvents();
 }
 
 void FirmwareUpload::restartTimerFW(int intervalMs) {
-    TimerFW->SetEnabled(false);
-    TimerFW->SetInterval(intervalMs);
-    TimerFW->SetEnabled(true);
+    timerFW_->SetEnabled(false);
+    timerFW_->SetInterval(intervalMs);
+    timerFW_->SetEnabled(true);
+}
+
+void FirmwareUpload::timerFWTimer() {
+    timerFW_->SetEnabled(false);
+}
+
+void FirmwareUpload::reach(Ending ending) {
+    if (!ending_)
+        ending_ = ending;
 }
 
 void FirmwareUpload::end(Ending ending) {
-    ended_ = true;
-    FwFile.close();
+    reach(ending);
+    fwFile_.close();
     switch (ending) {
     case Ending::LineLost: {
         const QString text = LineLostMessage(fileLine_);
@@ -459,7 +403,7 @@ void FirmwareUpload::end(Ending ending) {
         return endWithMessage(text);
     }
     case Ending::Cancelled:
-        FWDefaultRepeat();
+        Reset();
         if (!closing_)
             dialogs_.showMessage(CancelledMessage);
         return;
@@ -471,40 +415,46 @@ void FirmwareUpload::end(Ending ending) {
         return endWithMessage(DeviceSilentMessage);
     case Ending::Finished:
         showProgressText(true);
-        panel_.BitBtnFW->setText(SuccessCaption);
+        emit succeeded();
         dialogs_.showMessage(FinishedMessage);
-        FWDefaultRepeat();
+        Reset();
         return;
     case Ending::FileSent:
     case Ending::BroadcastSent:
         showProgressText(true);
-        panel_.BitBtnFW->setText(SuccessCaption);
+        emit succeeded();
         dialogs_.showMessage(ending == Ending::FileSent ? FileSentMessage : BroadcastSentMessage);
         WaitMs(SentPauseMs);
-        FWDefaultRepeat();
+        Reset();
+        return;
+    case Ending::OtherStartAnswer:
+    case Ending::NotSent:
+    case Ending::BadLine:
+    case Ending::Failed:
+        Reset();
         return;
     }
 }
 
 void FirmwareUpload::endWithMessage(const QString& text) {
-    FWDefaultRepeat();
+    Reset();
     dialogs_.showMessage(text);
 }
 
-void FirmwareUpload::abort() {
-    FwAborted = true;
-    FWDefaultRepeat();
-    BitBtnFWCancelClick();
-    FWDefaultRepeat();
+void FirmwareUpload::Abort() {
+    fwAborted_ = true;
+    Reset();
+    Cancel();
+    Reset();
 }
 
 bool FirmwareUpload::LineFailed(const QString& systemText) {
-    if (!running_ || ended_)
+    if (!running_ || ending_)
         return false;
     if (!lineLost_)
         lineLost_ = systemText;
     // The wait under way ends at once.
-    TimerFW->SetEnabled(false);
+    timerFW_->SetEnabled(false);
     return true;
 }
 
@@ -512,60 +462,33 @@ void FirmwareUpload::AbortForClose() {
     if (!running_)
         return;
     closing_ = true;
-    abort();
+    Abort();
 }
 
-void FirmwareUpload::BitBtnFWCancelClick() {
-    FWDefault();
-    panel_.BitBtnFWCancel->hide();
+void FirmwareUpload::Cancel() {
+    restoreExchangeIntervals();
+    emit dismissed();
     ProcessMessages();
-    FwAttempt = CancelledAttempt;
-    TimerFW->SetEnabled(false);
+    fwAttempt_ = CancelledAttempt;
+    timerFW_->SetEnabled(false);
 }
 
-void FirmwareUpload::TimerFWTimer() {
-    TimerFW->SetEnabled(false);
+void FirmwareUpload::Reset() {
+    emit ready(acceptedPath_);
+    restoreExchangeIntervals();
+    fwAttempt_ = CancelledAttempt;
 }
 
-void FirmwareUpload::FWDefaultRepeat() {
-    panel_.LabelFW->show();
-    panel_.AlignEditFW->SetText(acceptedPath_);
-    panel_.AlignEditFW->show();
-    panel_.BitBtnFW->setText(acceptedPath_.isEmpty() ? UpdateCaption : StartCaption);
-    panel_.BitBtnFW->show();
-    panel_.BitBtnFWCancel->show();
-    panel_.ProgressBarFW1->setValue(0);
-    panel_.ProgressBarFW1->show();
-    exchange_.TimeOut()->SetInterval(TimeOutAfterUploadMs);
-    exchange_.Delay()->SetInterval(DelayAfterUploadMs);
-    FwAttempt = CancelledAttempt;
+// Both resets leave these for every later exchange, not only for the upload's.
+void FirmwareUpload::restoreExchangeIntervals() {
+    exchange_.SetWindowMs(TimeOutAfterUploadMs);
+    exchange_.SetAnswerQuietMs(DelayAfterUploadMs);
 }
 
-void FirmwareUpload::FWDefault() {
-    panel_.BitBtnFW->setText(UpdateCaption);
-    panel_.BitBtnFW->hide();
-    panel_.LabelFW->hide();
-    panel_.AlignEditFW->hide();
-    panel_.AlignEditFW->SetText(QString());
-    panel_.BitBtnFWCancel->show();
-    panel_.ProgressBarFW1->hide();
-    panel_.ProgressBarFW1->setValue(0);
-    exchange_.TimeOut()->SetInterval(TimeOutAfterUploadMs);
-    exchange_.Delay()->SetInterval(DelayAfterUploadMs);
-}
-
-// Lines sent of the lines in the file, the time so far and the time left at the pace so far.
 void FirmwareUpload::showProgressText(bool now) {
     if (!now && progressClock_.isValid() && progressClock_.elapsed() < ProgressTextPeriodMs)
         return;
     progressClock_.start();
-    const int total = panel_.ProgressBarFW1->maximum();
-    const int sent = panel_.ProgressBarFW1->value();
     const qint64 elapsed = uploadClock_.isValid() ? uploadClock_.elapsed() : 0;
-    const QString left = sent > 0 && total >= sent ? minutesAndSeconds(elapsed * (total - sent) / sent)
-                                                   : QStringLiteral("--:--");
-    panel_.LabelFWProgress->setText(QStringLiteral("Строк %1 из %2, прошло %3, осталось %4")
-                                        .arg(sent)
-                                        .arg(total)
-                                        .arg(minutesAndSeconds(elapsed), left));
+    emit progressTextChanged(ProgressText(fwLineCount_, progressMaximum_, elapsed));
 }

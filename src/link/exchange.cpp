@@ -234,3 +234,16 @@ void TExchange::Shut() {
     timeOut_->SetEnabled(false);
     comm_.Close();
 }
+
+// --- The firmware upload's accessors: the window and the end-of-answer silence. ---
+void TExchange::SetWindowMs(int ms) { timeOut_->SetInterval(ms); }
+
+void TExchange::OpenWindow() { timeOut_->SetEnabled(true); }
+
+void TExchange::RestartWindow(int ms) {
+    timeOut_->SetEnabled(false);
+    timeOut_->SetInterval(ms);
+    timeOut_->SetEnabled(true);
+}
+
+void TExchange::SetAnswerQuietMs(int ms) { delay_->SetInterval(ms); }

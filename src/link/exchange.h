@@ -99,6 +99,23 @@ public:
     // Bytes of the current run beyond MaxAnswerBytes.
     qint64 RxDropped = 0;
 
+    // --- What the firmware upload reads and sets here. It judges an answer by its first bytes,
+    // as they come, and runs the window and the end-of-answer silence at its own lengths. ---
+    // The bytes received since the last ClearReceived, as contiguous hex text.
+    const QString& ReceivedHex() const { return RxHex; }
+    void ClearReceived() { RxHex.clear(); }
+    // The next frame goes out as if no answer had ended since the last one.
+    void ResetAnswerEnded() { AnswerReceived = 0; }
+    // The window's length (TimeOut); a new length restarts a running count.
+    void SetWindowMs(int ms);
+    // Starts the window; a running count goes on.
+    void OpenWindow();
+    // Starts the window's count anew with this length.
+    void RestartWindow(int ms);
+    // The silence that ends an answer (Delay).
+    void SetAnswerQuietMs(int ms);
+    // --- end of the firmware upload's accessors ---
+
 signals:
     // A line for the exchange log, in the order the log shows them.
     void lineLogged(const QString& line);

@@ -7,8 +7,8 @@
 #include "app/tmain.h"
 #include "commands/ui/request_fields.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/ui/firmware_panel.h"
 #include "firmware/firmware_upload.h"
+#include "firmware/ui/firmware_panel.h"
 #include "link/exchange.h"
 #include "link/exchange_log_format.h"
 #include "link/frame.h"
@@ -25,6 +25,10 @@
 
 namespace {
 
+QPushButton* StartButton(TMain& main) {
+    return main.findChild<QPushButton*>("BitBtnFW");
+}
+
 // Loads the image into the window and presses "Старт" for the address; returns when the upload
 // has ended.
 void Upload(SimWindow& rig, const QList<QByteArray>& image, const QString& address) {
@@ -34,7 +38,7 @@ void Upload(SimWindow& rig, const QList<QByteArray>& image, const QString& addre
     rig.dialogs.queueOpenFile(rig.path("image.hex"));
     main.N7->trigger();
     main.Fields->EditAdres->SetText(address);
-    QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+    QTest::mouseClick(StartButton(main), Qt::LeftButton);
 }
 
 QStringList LogLines(TMain& main, const QString& pattern) {
@@ -59,10 +63,10 @@ private slots:
         main.show();
         dialogs.queueOpenFile(rig.path("image.hex"));
         main.N7->trigger();
-        QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(StartButton(main)->text(), FirmwarePanel::StartCaption);
 
         main.Fields->EditAdres->SetText("1");
-        QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+        QTest::mouseClick(StartButton(main), Qt::LeftButton);
 
         QStringList expected{SpacedText(BuildFirmwareFrame("01", "EA", StartRequestText)->bytes).trimmed()};
         for (const QByteArray& line : image)
@@ -70,7 +74,7 @@ private slots:
         QCOMPARE(sim.loggedRequests(), expected);
         // The device takes the end-of-file record as the end of its load.
         QCOMPARE(dialogs.messages(), QStringList{FirmwareUpload::FinishedMessage});
-        QCOMPARE(main.Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(StartButton(main)->text(), FirmwarePanel::StartCaption);
     }
 
     // At 9600 bit/s a record frame takes longer on the wire than the pause between broadcast
@@ -96,10 +100,10 @@ private slots:
     void lineLostMidUploadEndsItWithOneMessage() {
         SimWindow rig({"--device", "1:10C"});
         QVERIFY(rig.simReady());
-        FirmwareUpload& fw = *rig.main().FirmwareUpdate;
+        FirmwareUpload& fw = *rig.main().findChild<FirmwareUpload*>("FirmwareUpload");
         auto* watch = new QTimer(&rig.main());
         QObject::connect(watch, &QTimer::timeout, watch, [&rig, &fw, watch] {
-            if (fw.FwLineCount < 5)
+            if (fw.FwLineCount() < 5)
                 return;
             watch->stop();
             ::kill(rig.sim.process.processId(), SIGKILL);
@@ -107,13 +111,13 @@ private slots:
         watch->start(0);
         Upload(rig, IntelHexImage(40, 16, false), "1");
 
-        const int line = fw.FwLineCount;
+        const int line = fw.FwLineCount();
         QVERIFY2(line >= 5 && line <= 7, qPrintable(QString::number(line)));
         QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::LineLostMessage(line)});
         QCOMPARE(LogLines(rig.main(), "^" + QRegularExpression::escape(FirmwareUpload::LineLostMessage(line)))
                      .size(),
                  1);
-        QCOMPARE(rig.main().Firmware->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(StartButton(rig.main())->text(), FirmwarePanel::StartCaption);
         QVERIFY(rig.main().N7->isEnabled());
     }
 };

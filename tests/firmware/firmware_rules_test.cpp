@@ -118,6 +118,16 @@ TEST(FirmwareFile, MessageNamesTheLimitThatWasBroken) {
               "Строка 3 файла прошивки не помещается в кадр: в записи не больше 96 символов.");
 }
 
+// A bus address is one byte as the loader's answers carry it: one digit is its low digit, more
+// than two are no byte.
+TEST(FirmwareFrame, LoaderAddressIsTwoUpperCaseDigits) {
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {"1", "01"},  {"a", "0A"},        {"0a", "0A"},          {"00", "00"},
+        {"FF", "FF"}, {"", std::nullopt}, {"12C", std::nullopt}, {"0012", std::nullopt}};
+    for (const auto& [hex, expected] : cases)
+        EXPECT_EQ(LoaderAddress(hex), expected) << hex.toStdString();
+}
+
 TEST(LoaderAnswers, StartRequest) {
     EXPECT_EQ(JudgeStartAnswer("", "01"), StartAnswer::None);
     EXPECT_EQ(JudgeStartAnswer("01EA53", "01"), StartAnswer::Accepted);

@@ -6,16 +6,16 @@
 #include "commands/ui/request_fields.h"
 #include "firmware/firmware_file_check.h"
 #include "firmware/firmware_frame.h"
-#include "firmware/ui/firmware_panel.h"
 #include "firmware/firmware_upload.h"
+#include "firmware/ui/firmware_panel.h"
 #include "link/com_ports.h"
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "link/line_timing.h"
 #include "platform/comm32.h"
+#include "platform/ttimer.h"
 #include "platform/ui/log_list_box.h"
 #include "platform/ui/talign_edit.h"
-#include "platform/ttimer.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -152,8 +152,9 @@ private slots:
     void init() {
         rig = std::make_unique<MainRig>();
         rig->bus.addDevice(1);
-        panel = rig->main->Firmware;
-        fw = rig->main->FirmwareUpdate;
+        panel = rig->main->findChild<FirmwarePanel*>("FirmwarePanel");
+        fw = rig->main->findChild<FirmwareUpload*>("FirmwareUpload");
+        QVERIFY(panel && fw);
         rig->dialogs.OnShown = [this](const ScriptedDialogs::Call& call) {
             if (call.kind == ScriptedDialogs::CallKind::OpenFile)
                 return;
@@ -167,8 +168,8 @@ private slots:
     void addressedUploadSendsEveryRecordInOrderAndSkipsBlankLines() {
         const QList<QByteArray> records = IntelHexImage(3, 16, false);
         load(writeImage(records[0] + "\r\n\r\n" + records[1] + "\n   \r\n" + records[2] + "\r\n"));
-        QCOMPARE(fw->FwLineCount, 5);
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(fw->FwLineCount(), 5);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(panel->BitBtnFWCancel->isVisible());
 
         upload("1");
@@ -176,7 +177,7 @@ private slots:
         QCOMPARE(device().loader.records(), records);
         QCOMPARE(messages(), QStringList{FirmwareUpload::FileSentMessage});
         const Shown atEnd = shown.front();
-        QCOMPARE(atEnd.caption, FirmwareUpload::SuccessCaption);
+        QCOMPARE(atEnd.caption, FirmwarePanel::SuccessCaption);
         QCOMPARE(atEnd.progress, 3);
         QCOMPARE(atEnd.maximum, 5); // blank lines count in the maximum
         QVERIFY(!atEnd.pollEnabled);
@@ -188,7 +189,7 @@ private slots:
         QCOMPARE(sent.front(), QString("TX:  01EAH6F56"));
         QCOMPARE(logLines("RX: ").size(), 4);
 
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(panel->ProgressBarFW1->isVisible());
         QCOMPARE(panel->ProgressBarFW1->value(), 0);
         QVERIFY(rig->main->BtnAdrSend->isEnabled());
@@ -219,8 +220,8 @@ private slots:
         upload("1");
         QCOMPARE(rig->wire(), QStringList{wireOf("01", StartRequestText)});
         QCOMPARE(messages(), expected);
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
-        QVERIFY(!fw->FwFile.isOpen());
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
+        QVERIFY(!fw->FileOpen());
     }
 
     void threeUnansweredStartRequests() {
@@ -266,7 +267,7 @@ private slots:
         upload("1");
         QCOMPARE(rig->wire().size(), framesSent);
         QCOMPARE(messages(), QStringList{message});
-        QCOMPARE(fw->FwLineCount, progress);
+        QCOMPARE(fw->FwLineCount(), progress);
         if (message == FirmwareUpload::FinishedMessage)
             QCOMPARE(shown.front().progress, progress);
         QCOMPARE(logLines("TX:  ").size(), framesSent);
@@ -300,7 +301,7 @@ private slots:
         upload("");
         QVERIFY(rig->wire().isEmpty());
         QCOMPARE(messages(), QStringList{FirmwareUpload::AddressEmptyMessage});
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig->main->Fields->EditAdres));
     }
 
@@ -311,8 +312,8 @@ private slots:
         upload("1");
         QCOMPARE(rig->wire(), QStringList{wireOf("01", StartRequestText)});
         QCOMPARE(messages(), QStringList{FirmwareUpload::CancelledMessage});
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
-        QCOMPARE(fw->FwAttempt, 5);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
+        QCOMPARE(fw->FwAttempt(), 5);
     }
 
     void broadcastSendsEveryLineWithoutReadingAnswers() {
@@ -356,8 +357,8 @@ private slots:
         QCOMPARE(messages(), QStringList{message});
         QCOMPARE(panel->AlignEditFW->Text(), bad);
         QVERIFY(panel->AlignEditFW->isVisible());
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::UpdateCaption);
-        QCOMPARE(fw->FwLineCount, 8);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::UpdateCaption);
+        QCOMPARE(fw->FwLineCount(), 8);
         upload("1");
         QVERIFY(rig->wire().isEmpty());
         QVERIFY(messages().isEmpty());
@@ -366,8 +367,8 @@ private slots:
     void laterLinesThatAreNotRecordsAreAccepted() {
         load(writeImage(IntelHexEndRecord + "\r\nnot a record\r\n"));
         QVERIFY(rig->dialogs.messages().isEmpty());
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
-        QCOMPARE(fw->FwLineCount, 2);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
+        QCOMPARE(fw->FwLineCount(), 2);
     }
 
     void cancellingTheDialogHidesThePanelAndKeepsTheCount() {
@@ -377,7 +378,7 @@ private slots:
         rig->main->N7->trigger(); // nothing queued: the dialog is cancelled
         QVERIFY(!panel->BitBtnFW->isVisible());
         QVERIFY(!panel->AlignEditFW->isVisible());
-        QCOMPARE(fw->FwLineCount, 5);
+        QCOMPARE(fw->FwLineCount(), 5);
     }
 
     // After the panel's reset an answer whose pieces are 50 ms apart is still one answer.
@@ -418,9 +419,9 @@ private slots:
         QCOMPARE(rig->dialogs.calls().back().kind, ScriptedDialogs::CallKind::Error);
         if (!portFails)
             QVERIFY(rig->dialogs.lastMessage().contains("fw.hex"));
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(!fw->Running());
-        QVERIFY(!fw->FwFile.isOpen());
+        QVERIFY(!fw->FileOpen());
         QVERIFY(rig->main->BtnAdrSend->isEnabled());
     }
 
@@ -440,7 +441,7 @@ private slots:
         stamped.dialogs.queueOpenFile(stamped.dir.path() + "/fw.hex");
         main.N7->trigger();
         main.Fields->EditAdres->SetText("0");
-        QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+        QTest::mouseClick(main.findChild<QPushButton*>("BitBtnFW"), Qt::LeftButton);
 
         QCOMPARE(stamped.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
         QCOMPARE(stamped.bus.device(1)->loader.records(), records);
@@ -475,8 +476,8 @@ private slots:
         QCOMPARE(messages(), QStringList{NoComPortMessage});
         QVERIFY(rig->wire().isEmpty());
         QVERIFY(!fw->Running());
-        QVERIFY(!fw->FwFile.isOpen());
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QVERIFY(!fw->FileOpen());
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(rig->main->N7->isEnabled());
     }
 
@@ -494,7 +495,7 @@ private slots:
         upload(address, true);
         QCOMPARE(messages(), QStringList{FirmwareUpload::AddressInvalidMessage});
         QVERIFY(rig->wire().isEmpty());
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig->main->Fields->EditAdres));
     }
 
@@ -514,7 +515,7 @@ private slots:
         QCOMPARE(rig->dialogs.calls().back().kind, ScriptedDialogs::CallKind::Error);
         QCOMPARE(rig->dialogs.lastMessage(), QString("box failed"));
         QVERIFY(!fw->Running());
-        QCOMPARE(panel->BitBtnFW->text(), FirmwareUpload::StartCaption);
+        QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(rig->main->N7->isEnabled());
         QVERIFY(rig->main->BtnAdrSend->isEnabled());
         QVERIFY(rig->main->MMO_Port->isEnabled());
@@ -530,10 +531,10 @@ private slots:
         QFETCH(QString, address);
         load(writeImage(JoinLines(IntelHexImage(20, 16, false))));
         WhenReady(
-            this, [this] { return fw->FwLineCount == 3; }, [this] { rig->transport->deviceGone(); });
+            this, [this] { return fw->FwLineCount() == 3; }, [this] { rig->transport->deviceGone(); });
         upload(address);
         QCOMPARE(messages(), QStringList{FirmwareUpload::LineLostMessage(3)});
-        QCOMPARE(fw->FwLineCount, 3);
+        QCOMPARE(fw->FwLineCount(), 3);
         QCOMPARE(logLines(FirmwareUpload::LineLostMessage(3)).size(), 1);
         QVERIFY(logLines(FirmwareUpload::LineLostMessage(3)).front().contains("Input/output error"));
         // The lost port is not opened again under the upload.
