@@ -100,6 +100,10 @@ public:
     // Bytes of the current run beyond MaxAnswerBytes.
     qint64 RxDropped = 0;
 
+signals:
+    // The exchange window has closed the port: a poll still under way is over.
+    void windowClosed();
+
 private:
     struct TakenAnswer {
         QByteArray bytes;
