@@ -55,7 +55,8 @@ void AnswerDecoder::identify(DecodedAnswer& answer, const QString& data) {
     answer.tooShort = ident.tooShort;
     if (ident.tooShort)
         return;
-    const DeviceTypeInfo type = LookupDeviceType(state_.ProgramDir, state_.DeviceTypeFileName, ident.typeCode);
+    const DeviceTypeInfo type =
+        LookupDeviceType(state_.ProgramDir, state_.DeviceTypeFileName, ident.typeCode);
     state_.ModelShortName = type.shortName;
     DeviceIdentity& device = answer.device.emplace();
     device.typeText = TypeDeviceText(type.modelName, ident.version);
@@ -63,7 +64,8 @@ void AnswerDecoder::identify(DecodedAnswer& answer, const QString& data) {
     device.serialNumber = ident.serialNumber;
     state_.SerialListFileName = SerialListPath(state_.ProgramDir, ident.typeCode);
     try {
-        device.serialWritable = SerialWritePermitted(state_.SerialListFileName, SerialKey(ident.serialNumber));
+        device.serialWritable =
+            SerialWritePermitted(state_.SerialListFileName, SerialKey(ident.serialNumber));
     } catch (...) {
         // The type is shown and the number kept from writing before the list's error is reported.
         emit decoded(answer);

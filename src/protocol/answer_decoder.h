@@ -28,10 +28,10 @@ struct DecodedAnswer {
     AnswerKind kind = AnswerKind::Other;
     // Shorter than its layout: nothing of it is shown.
     bool tooShort = false;
-    RegisterDisplay registers;             // a register read
-    std::optional<DeviceIdentity> device;  // an identification
-    std::optional<QString> timeText;       // a clock answer with decimal digits
-    std::optional<QDate> date;             // a date answer
+    RegisterDisplay registers;            // a register read
+    std::optional<DeviceIdentity> device; // an identification
+    std::optional<QString> timeText;      // a clock answer with decimal digits
+    std::optional<QDate> date;            // a date answer
 };
 
 class AnswerDecoder : public QObject {

@@ -59,11 +59,13 @@ WriteResult DeviceWrites::WriteAddressAndSpeed(const AddressField& address, cons
     // Only in HEX mode does a new address of 256 or more (three hex digits) get this far.
     if ((newAddress.size() + speedCode.size()) % 2 != 0)
         return refuse(WriteMessage::BadAddressSpeed, WriteFocus::None);
-    return {sender_.SendFrame(device, Fn::Text(Fn::WriteRegister), QStringLiteral("0001") + newAddress + speedCode)};
+    return {sender_.SendFrame(device, Fn::Text(Fn::WriteRegister),
+                              QStringLiteral("0001") + newAddress + speedCode)};
 }
 
 WriteResult DeviceWrites::WriteRegisters(const AddressField& address, const QString& answerAddress,
-                                         const std::array<bool, 8>& status, const std::array<bool, 8>& control) {
+                                         const std::array<bool, 8>& status,
+                                         const std::array<bool, 8>& control) {
     if (sender_.Line().Refuse())
         return {};
     timeOut_.SetEnabled(true);
@@ -86,7 +88,8 @@ WriteResult DeviceWrites::WriteRegisters(const AddressField& address, const QStr
                               RegisterWriteData(RegisterByte(status), RegisterByte(control)))};
 }
 
-WriteResult DeviceWrites::WriteClockAndDate(const AddressField& address, const QString& timeText, QDate date) {
+WriteResult DeviceWrites::WriteClockAndDate(const AddressField& address, const QString& timeText,
+                                            QDate date) {
     if (sender_.Line().Refuse())
         return {};
     timeOut_.SetEnabled(true);

@@ -60,9 +60,9 @@ WriteResult SerialNumberWrite::writeNumber(const SerialNumberRequest& request) {
     if (SerialListFileHolds(request.listPath, *number)) {
         // The user may take as long as he likes to answer: the other stations are not held up.
         lock.Release();
-        const BoxResult answer = dialogs_.messageBox(WriteMessage::SerialExists(request.number),
-                                                     QCoreApplication::applicationName(), BoxKind::Error,
-                                                     BoxButtons::OkCancel);
+        const BoxResult answer =
+            dialogs_.messageBox(WriteMessage::SerialExists(request.number),
+                                QCoreApplication::applicationName(), BoxKind::Error, BoxButtons::OkCancel);
         if (answer != BoxResult::Ok)
             return refuse(WriteMessage::WriteCancelled, WriteFocus::None);
         lock.Acquire();

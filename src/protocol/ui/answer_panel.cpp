@@ -16,7 +16,8 @@
 #include <QLocale>
 #include <QPushButton>
 
-const QStringList AnswerPanel::SpeedEntries = {"1200", "2400", "4800", "9600", "19200", "38400", "115200", "230400"};
+const QStringList AnswerPanel::SpeedEntries = {"1200",  "2400",  "4800",   "9600",
+                                               "19200", "38400", "115200", "230400"};
 
 namespace {
 
@@ -50,7 +51,7 @@ QGroupBox* registerGroup(QWidget* parent, const char* name, const QString& capti
     return group;
 }
 
-}  // namespace
+} // namespace
 
 AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     setObjectName("GroupBox1");

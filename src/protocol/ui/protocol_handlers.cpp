@@ -31,7 +31,8 @@ ProtocolHandlers::ProtocolHandlers(AnswerPanel& panel, QPushButton& pollButton, 
 }
 
 void ProtocolHandlers::onClick(QPushButton* button, void (ProtocolHandlers::*handler)()) {
-    connect(button, &QPushButton::clicked, this, [this, handler] { Guarded(dialogs_, [this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { Guarded(dialogs_, [this, handler] { (this->*handler)(); }); });
 }
 
 AddressField ProtocolHandlers::addressField() const {
@@ -73,7 +74,8 @@ void ProtocolHandlers::BtnAdrSendClick() {
 
 void ProtocolHandlers::BtnAnsSendClick() {
     focus(operations_.writes
-              .WriteAddressAndSpeed(addressField(), panel_.EditAnswerAdr->Text(), panel_.AnswerSpeed->currentIndex())
+              .WriteAddressAndSpeed(addressField(), panel_.EditAnswerAdr->Text(),
+                                    panel_.AnswerSpeed->currentIndex())
               .focus);
 }
 
@@ -84,7 +86,8 @@ void ProtocolHandlers::BtnRegSendClick() {
         status[i] = panel_.CheckRSD[i]->isChecked();
         control[i] = panel_.CheckRU[i]->isChecked();
     }
-    focus(operations_.writes.WriteRegisters(addressField(), panel_.EditAnswerAdr->Text(), status, control).focus);
+    focus(operations_.writes.WriteRegisters(addressField(), panel_.EditAnswerAdr->Text(), status, control)
+              .focus);
 }
 
 void ProtocolHandlers::BtnTimeSendClick() {
