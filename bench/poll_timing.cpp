@@ -10,10 +10,11 @@
 #include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "platform/qt_serial_transport.h"
-#include "scripted_dialogs.h"
-#include "platform/ui/talign_edit.h"
 #include "platform/ttimer.h"
+#include "platform/ui/talign_edit.h"
+#include "protocol/answer_decoder.h"
 #include "protocol/ui/answer_panel.h"
+#include "scripted_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -31,20 +32,18 @@ namespace {
 constexpr int PollBytes = 8 + 9 + 4 + 10 + 4 + 7 + 4 + 8;
 
 int measure(int baud, int boudRatePosition) {
-    SimWindow rig({"--device", "17:10C", "--baud", QString::number(baud), "--reaction", "0"}, boudRatePosition);
+    SimWindow rig({"--device", "17:10C", "--baud", QString::number(baud), "--reaction", "0"},
+                  boudRatePosition);
     if (!rig.simReady())
         return 1;
     ScriptedDialogs& dialogs = rig.dialogs;
     TMain& main = rig.main();
     main.Fields->EditAdres->SetText("17");
 
-    // The date is shown when the decoder has taken the date answer.
+    // The date is shown when the decoder has handed on the date answer (the panel hears it first).
     bool shown = false;
-    const auto decode = main.Exchange->DecodeAnswer;
-    main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
-        decode(a, f, d);
-        shown = shown || f == "61";
-    };
+    QObject::connect(main.Decoder.get(), &AnswerDecoder::decoded,
+                     [&](const DecodedAnswer& answer) { shown = shown || answer.kind == AnswerKind::Date; });
 
     constexpr int rounds = 9;
     std::vector<double> polls;
@@ -59,7 +58,8 @@ int measure(int baud, int boudRatePosition) {
         while (!shown && clock.elapsed() < 3000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
         if (!shown) {
-            std::fprintf(stderr, "poll at %d bit/s did not complete: %s\n", baud, qPrintable(dialogs.messages().join("; ")));
+            std::fprintf(stderr, "poll at %d bit/s did not complete: %s\n", baud,
+                         qPrintable(dialogs.messages().join("; ")));
             return 1;
         }
         polls.push_back(clock.nsecsElapsed() / 1e6);
@@ -70,13 +70,15 @@ int measure(int baud, int boudRatePosition) {
     const double medianMs = polls[rounds / 2];
     const double wireMs = PollBytes * 10 * 1000.0 / baud;
     const double floorMs = 4 * (100 + TTimer::MinimumPeriodMs) + wireMs;
-    std::printf("poll at %6d bit/s: mean %.1f ms, median %.1f ms; floor %.1f ms (4 x (100 + %d) + %.1f wire); "
-                "ratio %.3f, of the median %.3f (target 1.05)\n",
-                baud, meanMs, medianMs, floorMs, TTimer::MinimumPeriodMs, wireMs, meanMs / floorMs, medianMs / floorMs);
+    std::printf(
+        "poll at %6d bit/s: mean %.1f ms, median %.1f ms; floor %.1f ms (4 x (100 + %d) + %.1f wire); "
+        "ratio %.3f, of the median %.3f (target 1.05)\n",
+        baud, meanMs, medianMs, floorMs, TTimer::MinimumPeriodMs, wireMs, meanMs / floorMs,
+        medianMs / floorMs);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[]) {
     if (qgetenv("QT_QPA_PLATFORM").isEmpty())

@@ -21,10 +21,11 @@
 #include "platform/ui/tmymaskedit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
-#include "protocol/ui/answer_panel.h"
-#include "protocol/answer_writes.h"
+#include "protocol/device_writes.h"
 #include "protocol/poll.h"
-#include "protocol/serial_number_writer.h"
+#include "protocol/serial_number_write.h"
+#include "protocol/ui/answer_panel.h"
+#include "protocol/ui/protocol_handlers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,24 +100,19 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
 TMain::~TMain() { qApp->removeEventFilter(this); }
 
 void TMain::wireProtocol() {
-    Decoder = std::make_unique<AnswerDecoder>(*Answer, State, *Exchange);
+    TTimer& timeOut = *Exchange->TimeOut();
+    Poller = std::make_unique<Poll>(State, *Exchange, timeOut, dialogs);
+    Decoder = std::make_unique<AnswerDecoder>(State, *Poller);
+    Writes = std::make_unique<DeviceWrites>(*Exchange, timeOut, *Pause100, dialogs);
+    SerialWriter = std::make_unique<SerialNumberWrite>(*Exchange, timeOut, dialogs);
     Exchange->DecodeAnswer = [this](const QString& a, const QString& f, const QString& d) {
         Decoder->DecodeAnswer(a, f, d);
     };
-    Poller = std::make_unique<Poll>(*Answer, State, *Exchange, *Exchange->TimeOut(), dialogs,
-                                    [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres);
-    connect(BtnAdrSend, &QPushButton::clicked, this, [this] { Guarded(dialogs, [this] { Poller->BtnAdrSendClick(); }); });
-    Writes = std::make_unique<AnswerWrites>(*Answer, *Exchange, *Exchange->TimeOut(), *Pause100, dialogs,
-                                            Fields->EditAdres, Fields->CheckBoxHEXAdr);
-    SerialWriter = std::make_unique<SerialNumberWriter>(*Answer, State, *Exchange, *Exchange->TimeOut(),
-                                                        dialogs, Fields->EditAdres, Fields->CheckBoxHEXAdr);
-    const auto onClick = [this](QPushButton* button, auto handler) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { Guarded(dialogs, handler); });
-    };
-    onClick(Answer->BtnAnsSend, [this] { Writes->BtnAnsSendClick(); });
-    onClick(Answer->BtnRegSend, [this] { Writes->BtnRegSendClick(); });
-    onClick(Answer->BtnTimeSend, [this] { Writes->BtnTimeSendClick(); });
-    onClick(Answer->BtnSNSend, [this] { SerialWriter->BtnSNSendClick(); });
+    connect(Exchange, &TExchange::windowClosed, this, [this] { Poller->WindowClosed(); });
+    Protocol = std::make_unique<ProtocolHandlers>(
+        *Answer, *BtnAdrSend,
+        AddressControls{[this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, Fields->CheckBoxHEXAdr},
+        ProtocolOperations{*Poller, *Decoder, *Writes, *SerialWriter}, State, dialogs);
 }
 
 void TMain::wireLine() {

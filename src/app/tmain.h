@@ -9,8 +9,8 @@
 
 class AnswerDecoder;
 class AnswerPanel;
-class AnswerWrites;
 class CommandLibrary;
+class DeviceWrites;
 class CommandPanel;
 class Dialogs;
 class FirmwarePanel;
@@ -23,10 +23,11 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class Poll;
+class ProtocolHandlers;
 class QSplitter;
 class QStatusBar;
 class QTimer;
-class SerialNumberWriter;
+class SerialNumberWrite;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -66,10 +67,12 @@ public:
     Dialogs& dialogs;
     TComm32* Comm32;
     TExchange* Exchange;
-    std::unique_ptr<AnswerDecoder> Decoder;
     std::unique_ptr<Poll> Poller;
-    std::unique_ptr<AnswerWrites> Writes;
-    std::unique_ptr<SerialNumberWriter> SerialWriter;
+    std::unique_ptr<AnswerDecoder> Decoder;
+    std::unique_ptr<DeviceWrites> Writes;
+    std::unique_ptr<SerialNumberWrite> SerialWriter;
+    // The poll's and the answer panel's handlers; made after the operations, gone before them.
+    std::unique_ptr<ProtocolHandlers> Protocol;
     TTimer* TimerStatus;
     TTimer* Pause100;
     TTimer* TimerFW;

@@ -218,14 +218,7 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
 void TExchange::TimeOutTimer() {
     timeOut_->SetEnabled(false);
     comm_.Close();
-    // The window ends the poll completely: a chain flag left set would make the next unrelated
-    // answer decode as a step of a poll that is over.
-    state_.PollActive = false;
-    state_.ChainIdentRequest = false;
-    state_.ChainTimeRequest = false;
-    state_.ChainDateRequest = false;
-    state_.AwaitingIdent = false;
-    line_->Give(LineUser::Poll);
+    emit windowClosed();
     emit readyForSend(!line_->Held());
 }
 

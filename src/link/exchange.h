@@ -126,6 +126,8 @@ signals:
     // At the end of each answer and of the exchange window: whether a manual send may start now
     // (not while an operation holds the line).
     void readyForSend(bool ready);
+    // The exchange window has closed the port: a poll still under way is over.
+    void windowClosed();
 
 private:
     friend class LineLoan;

@@ -1,6 +1,8 @@
 #pragma once
 // The protocol flags and values shared by the exchange cycle, the request fields, the poll and
-// the answer decoder. One instance, owned by the main window and passed by reference.
+// the answer decoder. One instance, owned by the main window and passed by reference. The poll
+// (protocol/poll) sets and clears the chain flags; the exchange reads AwaitingIdent to split an
+// answer, a hand-made request sets what its answer needs.
 #include <QString>
 
 struct SharedState {

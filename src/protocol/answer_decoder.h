@@ -1,32 +1,58 @@
 #pragma once
-// Puts each received answer into the answer panel and sends the next request of a poll.
-#include <QString>
+// Turns each received answer into the values it shows and hands them on: the answer panel shows
+// them, the poll takes its next step from them. Clock and date answers are read only while a
+// poll runs.
+#include "protocol/answer_layouts.h"
+#include "protocol/device_types.h"
 
-class AnswerPanel;
-class FrameSender;
-struct Identification;
-struct RegisterDisplay;
+#include <QDate>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class Poll;
 struct SharedState;
 
-class AnswerDecoder {
+// What an identification answer tells about the device.
+struct DeviceIdentity {
+    QString typeText; // model name, " ver. ", version
+    BitNames bitNames;
+    int serialNumber = 0;
+    // Whether the number may be written over; empty when the serial-number list could not be read.
+    std::optional<bool> serialWritable;
+};
+
+struct DecodedAnswer {
+    QString address; // the answer's bus address as two hex digits
+    // Other as well for a clock or date answer outside a poll: nothing of it is read.
+    AnswerKind kind = AnswerKind::Other;
+    // Shorter than its layout: nothing of it is shown.
+    bool tooShort = false;
+    RegisterDisplay registers;            // a register read
+    std::optional<DeviceIdentity> device; // an identification
+    std::optional<QString> timeText;      // a clock answer with decimal digits
+    std::optional<QDate> date;            // a date answer
+};
+
+class AnswerDecoder : public QObject {
+    Q_OBJECT
 public:
-    AnswerDecoder(AnswerPanel& panel, SharedState& state, FrameSender& sender);
+    AnswerDecoder(SharedState& state, Poll& poll, QObject* parent = nullptr);
 
     // The address, function ("BadVersion2B" while an identification answer is awaited) and data
     // text of one answer, checksum digits included. Raises the errors of the table files and of
-    // an impossible date; the common ending then does not run.
+    // an impossible date; neither the poll's step nor the ending then follows.
     void DecodeAnswer(const QString& address, const QString& function, const QString& data);
 
-private:
-    void registerRead(const QString& address, const QString& data);
-    void identification(const QString& address, const QString& data);
-    void clock(const QString& address, const QString& data);
-    void date(const QString& data);
-    void showRegisterRead(const RegisterDisplay& shown);
-    void showIdentification(const Identification& ident);
-    void showRegister(bool status, uint8_t value);
+signals:
+    // The values of one answer, before the poll sends its next request.
+    void decoded(const DecodedAnswer& answer);
+    // Every answer decoded without an error ends here, after the poll's step.
+    void ended();
 
-    AnswerPanel& panel_;
+private:
+    void identify(DecodedAnswer& answer, const QString& data);
+
     SharedState& state_;
-    FrameSender& sender_;
+    Poll& poll_;
 };

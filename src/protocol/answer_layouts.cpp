@@ -1,6 +1,7 @@
 #include "protocol/answer_layouts.h"
 
 #include "link/frame.h"
+#include "link/function_codes.h"
 #include "platform/errors.h"
 
 namespace {
@@ -27,13 +28,13 @@ bool holdsBytes(const QString& dataText, int dataBytes) {
 } // namespace
 
 AnswerKind AnswerKindOf(const QString& functionText) {
-    if (functionText == "04")
+    if (functionText == Fn::Text(Fn::ReadInput))
         return AnswerKind::RegisterRead;
-    if (functionText == "2B" || functionText == "BadVersion2B")
+    if (functionText == Fn::Text(Fn::Identify) || functionText == "BadVersion2B")
         return AnswerKind::Identification;
-    if (functionText == "60")
+    if (functionText == Fn::Text(Fn::ReadClock))
         return AnswerKind::Clock;
-    if (functionText == "61")
+    if (functionText == Fn::Text(Fn::ReadDate))
         return AnswerKind::Date;
     return AnswerKind::Other;
 }

@@ -1,84 +1,127 @@
 #include "protocol/device_writes.h"
 
+#include "link/exchange.h"
 #include "link/frame.h"
+#include "link/function_codes.h"
+#include "link/line_use.h"
+#include "platform/dialogs.h"
+#include "platform/events.h"
+#include "platform/ttimer.h"
+#include "protocol/device_write_rules.h"
+#include "protocol/write_messages.h"
 
-namespace {
+#include <QCoreApplication>
 
-constexpr char16_t Backspace = 8;
-constexpr int NewAddressDigits = 3;
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
+DeviceWrites::DeviceWrites(FrameSender& sender, TTimer& timeOut, TTimer& pause100, Dialogs& dialogs)
+    : sender_(sender), timeOut_(timeOut), pause100_(pause100), dialogs_(dialogs) {
+    pause100_.OnTimer = [this] { Pause100Timer(); };
 }
 
-bool isTwoDigits(const QString& text) {
-    return text.size() == 2 && isDigit(text[0]) && isDigit(text[1]);
+WriteResult DeviceWrites::refuse(const QString& message, WriteFocus focus) {
+    dialogs_.showMessage(message);
+    return {false, focus};
 }
 
-} // namespace
-
-QString DeviceAddressText(const QString& text, bool hex) {
-    return HexByte(hex ? HexStrToInt(text) : StrToInt(text));
-}
-
-QString BcdByte(int value) {
-    return QString::number(value).rightJustified(2, u'0');
-}
-
-QString SpeedCodeText(int itemIndex) {
-    return HexByte(itemIndex + 1);
-}
-
-uint8_t RegisterByte(const std::array<bool, 8>& bitsD7toD0) {
-    uint8_t value = 0;
-    for (bool bit : bitsD7toD0)
-        value = static_cast<uint8_t>(value << 1 | (bit ? 1 : 0));
-    return value;
-}
-
-QString RegisterWriteData(uint8_t status, uint8_t control) {
-    return QStringLiteral("0002") + HexByte(status) + HexByte(control);
-}
-
-std::optional<QTime> TimeToWrite(const QString& fieldText) {
-    const QString text = fieldText.leftJustified(5, u' ');
-    const QString hours = text.mid(0, 2).trimmed();
-    const QString minutes = text.mid(3, 2).trimmed();
-    // Two digits each; a text the mask did not make (letters, a lone digit) is refused the same way.
-    if (!isTwoDigits(hours) || !isTwoDigits(minutes))
-        return std::nullopt;
-    const int h = hours.toInt();
-    const int m = minutes.toInt();
-    if (h > 23 || m > 59)
-        return std::nullopt;
-    return QTime(h, m);
-}
-
-QString ClockWriteData(QTime time) {
-    return BcdByte(time.hour()) + BcdByte(time.minute()) + QStringLiteral("00");
-}
-
-QString DateWriteData(QDate date) {
-    return HexByte(date.dayOfWeek()) + BcdByte(date.day()) + BcdByte(date.month()) +
-           BcdByte(date.year() % 100);
-}
-
-QChar FilterNewAddressKey(const QString& text, QChar key) {
-    if (key == QChar(Backspace))
-        return key;
-    if (text.size() >= NewAddressDigits)
-        return QChar(0);
-    if (!isDigit(key) || (text.isEmpty() && key == u'0'))
-        return QChar(0);
-    return key;
-}
-
-bool NewAddressAcceptable(const QString& text) {
-    if (text.isEmpty())
-        return true;
-    if (text.size() > NewAddressDigits)
+bool DeviceWrites::refusedAsTooLarge(const AddressField& address) {
+    if (address.hex || StrToInt(address.text) <= MaxBusAddress)
         return false;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value <= MaxBusAddress;
+    refuse(WriteMessage::CheckAddress, WriteFocus::Address);
+    return true;
+}
+
+WriteResult DeviceWrites::WriteAddressAndSpeed(const AddressField& address, const QString& newAddressField,
+                                               int speedItem) {
+    if (sender_.Line().Refuse())
+        return {};
+    // Armed before any check: a refused click still closes the port one window later.
+    timeOut_.SetEnabled(true);
+    if (address.text.isEmpty())
+        return refuse(WriteMessage::AddressEmpty, WriteFocus::Address);
+    if (newAddressField.isEmpty())
+        return refuse(WriteMessage::NewAddressEmpty, WriteFocus::NewAddress);
+    if (!address.hex) {
+        if (StrToInt(address.text) == 0)
+            return refuse(WriteMessage::AddressZero, WriteFocus::Address);
+        if (refusedAsTooLarge(address))
+            return {false, WriteFocus::Address};
+        if (StrToInt(newAddressField) > MaxBusAddress)
+            return refuse(WriteMessage::CheckNewAddress, WriteFocus::NewAddress);
+    }
+    const QString device = DeviceAddressText(address.text, address.hex);
+    // An address that is no whole number of bytes ("12C" in HEX mode) is refused as the poll
+    // refuses it, before anything is sent.
+    if (device.size() % 2 != 0)
+        return refuse(WriteMessage::BadInput, WriteFocus::Address);
+    const QString newAddress = HexByte(StrToInt(newAddressField));
+    if (speedItem < 0)
+        return refuse(WriteMessage::BadSpeed, WriteFocus::None);
+    const QString speedCode = SpeedCodeText(speedItem);
+    // Only in HEX mode does a new address of 256 or more (three hex digits) get this far.
+    if ((newAddress.size() + speedCode.size()) % 2 != 0)
+        return refuse(WriteMessage::BadAddressSpeed, WriteFocus::None);
+    return {sender_.SendFrame(device, Fn::Text(Fn::WriteRegister),
+                              QStringLiteral("0001") + newAddress + speedCode)};
+}
+
+WriteResult DeviceWrites::WriteRegisters(const AddressField& address, const QString& answerAddress,
+                                         const std::array<bool, 8>& status,
+                                         const std::array<bool, 8>& control) {
+    if (sender_.Line().Refuse())
+        return {};
+    timeOut_.SetEnabled(true);
+    // The new-address field is only checked here, not sent.
+    if (answerAddress.isEmpty())
+        return refuse(WriteMessage::AnswerAddressEmpty, WriteFocus::NewAddress);
+    const int answerValue = StrToInt(answerAddress);
+    if (answerValue == 0)
+        return refuse(WriteMessage::AnswerAddressZero, WriteFocus::NewAddress);
+    if (answerValue > MaxBusAddress)
+        return refuse(WriteMessage::BadAnswerAddress, WriteFocus::None);
+    if (address.text.isEmpty())
+        return refuse(WriteMessage::AddressFieldEmpty, WriteFocus::Address);
+    if (refusedAsTooLarge(address))
+        return {false, WriteFocus::Address};
+    const QString device = DeviceAddressText(address.text, address.hex);
+    if (device.size() % 2 != 0)
+        return refuse(WriteMessage::BadInput, WriteFocus::Address);
+    return {sender_.SendFrame(device, Fn::Text(Fn::WriteRegister),
+                              RegisterWriteData(RegisterByte(status), RegisterByte(control)))};
+}
+
+WriteResult DeviceWrites::WriteClockAndDate(const AddressField& address, const QString& timeText,
+                                            QDate date) {
+    if (sender_.Line().Refuse())
+        return {};
+    timeOut_.SetEnabled(true);
+    if (address.text.isEmpty())
+        return refuse(WriteMessage::AddressEmpty, WriteFocus::Address);
+    if (!address.hex) {
+        if (StrToInt(address.text) == 0)
+            return refuse(WriteMessage::AddressZero, WriteFocus::Address);
+        if (refusedAsTooLarge(address))
+            return {false, WriteFocus::Address};
+    }
+    const std::optional<QTime> time = TimeToWrite(timeText);
+    if (!time)
+        return refuse(WriteMessage::BadTime, WriteFocus::Time);
+    const QString device = DeviceAddressText(address.text, address.hex);
+    if (device.size() % 2 != 0)
+        return refuse(WriteMessage::BadInput, WriteFocus::Address);
+    // Clock and date are one write: nothing else may send between its two frames.
+    const LineHold hold(sender_.Line(), LineUser::Write);
+    sender_.SendFrame(device, Fn::Text(Fn::WriteClock), ClockWriteData(*time));
+
+    // The window stays responsive during the pause; an answer to the clock write is taken in now.
+    pause100_.SetEnabled(true);
+    while (pause100_.Enabled())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    // Sent whatever became of the first frame: no answer is awaited between them. Nothing goes out
+    // once the window has closed during the pause.
+    return {sender_.SendFrame(device, Fn::Text(Fn::WriteDate), DateWriteData(date))};
+}
+
+void DeviceWrites::Pause100Timer() {
+    pause100_.SetEnabled(false);
+    ProcessMessages();
 }

@@ -1,43 +1,55 @@
 #pragma once
-// What the answer panel's writes of address and speed, registers, clock and date send, and the
-// rules of the new-address field, without any widget.
-#include <QChar>
+// The writes of a device's settings: the new bus address and line speed, the status and control
+// registers, the clock and the date, each sent to the bus address given. A refused write shows its
+// message and names the field to correct.
 #include <QDate>
 #include <QString>
-#include <QTime>
 #include <array>
-#include <cstdint>
-#include <optional>
 
-// The highest bus address a decimal address field may hold.
-constexpr int MaxBusAddress = 255;
+class Dialogs;
+class FrameSender;
+class TTimer;
 
-// The address field read as a bus address: hex digits in HEX mode, a decimal number otherwise,
-// written as at least two upper-case hex digits (decimal 26 and hex 1A give "1A", hex A gives
-// "0A"). Raises EConvertError for a text that is not a number of its base.
-QString DeviceAddressText(const QString& text, bool hex);
+// The request fields' address as typed, with its HEX box.
+struct AddressField {
+    QString text;
+    bool hex = false;
+};
 
-// A value of 0..99 as the byte whose two hex digits are its two decimal digits (23 gives "23").
-QString BcdByte(int value);
+// The field a refusal sends the user back to.
+enum class WriteFocus { None, Address, NewAddress, Time, Serial };
 
-// The speed code of an item of the speed list: "01" for item 0 up to "08" for item 7.
-QString SpeedCodeText(int itemIndex);
+struct WriteResult {
+    bool sent = false;
+    WriteFocus focus = WriteFocus::None;
+};
 
-// Eight boxes, D7 first, as one byte.
-uint8_t RegisterByte(const std::array<bool, 8>& bitsD7toD0);
-// "0002", status byte, control byte.
-QString RegisterWriteData(uint8_t status, uint8_t control);
+class DeviceWrites {
+public:
+    // pause100 is the window's 100 ms pause timer, whose ticks this object handles.
+    DeviceWrites(FrameSender& sender, TTimer& timeOut, TTimer& pause100, Dialogs& dialogs);
 
-// The time field ("HH:MM", unfilled positions as blanks) as a time to write, or nothing when it
-// is refused: both parts need two digits, hours 00..23, minutes 00..59.
-std::optional<QTime> TimeToWrite(const QString& fieldText);
-// Hours and minutes in BCD, then 00.
-QString ClockWriteData(QTime time);
-// Weekday (Monday 01 .. Sunday 07), then day, month and the year within its century in BCD.
-QString DateWriteData(QDate date);
+    // Each arms the exchange window first, refused or not, and raises the errors of the
+    // conversions and of the send (EConvertError, ECommsError).
 
-// The new-address field's key filter: the key unchanged, or QChar(0) when it is dropped. At most
-// three digits, no leading zero; Backspace always passes.
-QChar FilterNewAddressKey(const QString& text, QChar key);
-// False (warning colour) for more than three characters or a number above 255.
-bool NewAddressAcceptable(const QString& text);
+    // newAddress: the new address as typed (decimal); speedItem: the item of the speed list, -1 for none.
+    WriteResult WriteAddressAndSpeed(const AddressField& address, const QString& newAddress, int speedItem);
+    // answerAddress: the answer panel's address, checked only; the registers' bits D7 first.
+    WriteResult WriteRegisters(const AddressField& address, const QString& answerAddress,
+                               const std::array<bool, 8>& status, const std::array<bool, 8>& control);
+    // timeText: the time field ("HH:MM", unfilled positions blank). Clock and date go out a
+    // pause apart with the line held between them; events are handled during the pause.
+    WriteResult WriteClockAndDate(const AddressField& address, const QString& timeText, QDate date);
+
+    void Pause100Timer();
+
+private:
+    // A decimal address above 255 has no two-digit form: refused with its message.
+    bool refusedAsTooLarge(const AddressField& address);
+    WriteResult refuse(const QString& message, WriteFocus focus);
+
+    FrameSender& sender_;
+    TTimer& timeOut_;
+    TTimer& pause100_;
+    Dialogs& dialogs_;
+};

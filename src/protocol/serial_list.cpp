@@ -1,15 +1,140 @@
 #include "protocol/serial_list.h"
 
 #include "platform/cp1251_text.h"
+#include "platform/errors.h"
+#include "protocol/serial_number_rules.h"
 #include "protocol/text_trim.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr int SerialKeyLength = 10;
+const QByteArray LineEnd("\r\n");
+
+[[noreturn]] void fail(const QString& reason, const QString& path) {
+    throw EInOutError(QStringLiteral("%1: %2").arg(reason, QDir::toNativeSeparators(path)));
+}
+
+// Flushing hands the bytes to the system; only this puts them on the disk.
+bool syncToDisk(QFileDevice& file) {
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return ::_commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+QByteArray encodeLines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines)
+        bytes += EncodeCp1251(line) + LineEnd;
+    return bytes;
+}
+
+void createList(const QString& givenPath, const QStringList& lines) {
+    // Through a link the list is made where the link points, and the link stays.
+    const QString listPath = ResolvedListPath(givenPath);
+    const QFileInfo info(listPath);
+    QTemporaryFile temp(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX")));
+    if (!temp.open())
+        fail(temp.errorString(), listPath);
+    const QByteArray bytes = encodeLines(lines);
+    if (temp.write(bytes) != bytes.size() || !syncToDisk(temp))
+        fail(temp.errorString(), listPath);
+    temp.close();
+    // A temporary file is private to its owner; the list is shared by the stations of a line.
+    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::WriteGroup | QFileDevice::ReadOther);
+    // Unlike a save over the old name, a rename never replaces a list that appeared meanwhile.
+    if (!temp.rename(listPath))
+        fail(temp.errorString(), listPath);
+    // The temporary file now is the list: it must outlive this function.
+    temp.setAutoRemove(false);
+}
 
 } // namespace
+
+QString ResolvedListPath(const QString& listPath) {
+    QString path = QFileInfo(listPath).absoluteFilePath();
+    // A link is followed even to a list that does not exist yet; a loop of links ends somewhere.
+    for (int hops = 0; hops < 32; ++hops) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            break;
+        path = info.symLinkTarget();
+    }
+    const QFileInfo info(path);
+    const QString dir = info.absoluteDir().canonicalPath();
+    return dir.isEmpty() ? path : QDir(dir).filePath(info.fileName());
+}
+
+// Every station that reaches the list, by whatever path, locks the same file beside it.
+SerialListLock::SerialListLock(const QString& listPath)
+    : lock_(ResolvedListPath(listPath) + QStringLiteral(".lock")) {}
+
+SerialListLock::~SerialListLock() {
+    Release();
+}
+
+void SerialListLock::Acquire() {
+    if (lock_.isLocked())
+        return;
+    if (!lock_.tryLock(WaitMs))
+        fail(lock_.error() == QLockFile::LockFailedError ? QStringLiteral("The list is in use")
+                                                         : QStringLiteral("Cannot lock the list"),
+             lock_.fileName());
+}
+
+void SerialListLock::Release() {
+    if (lock_.isLocked())
+        lock_.unlock();
+}
+
+bool SerialListFileHolds(const QString& listPath, int serialNumber) {
+    if (!QFileInfo::exists(listPath))
+        return false;
+    return SerialListHolds(ReadCp1251Lines(listPath), serialNumber);
+}
+
+bool RecordSerialEntry(const QString& listPath, const QString& entryLine, const QString& modelShortName) {
+    if (!QFileInfo::exists(listPath)) {
+        createList(listPath, NewSerialListHead(modelShortName) << entryLine);
+        return true;
+    }
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadWrite))
+        fail(file.errorString(), listPath);
+    const QByteArray existing = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        fail(file.errorString(), listPath);
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    if (SerialListHasEntryKey(DecodeCp1251(existing).split(lineEnd), entryLine))
+        return false;
+    QByteArray bytes = EncodeCp1251(entryLine) + LineEnd;
+    // A last line without its end would otherwise run into the entry.
+    if (!existing.isEmpty() && !existing.endsWith('\n') && !existing.endsWith('\r'))
+        bytes.prepend(LineEnd);
+    if (!file.seek(existing.size()) || file.write(bytes) != bytes.size() || !syncToDisk(file)) {
+        const QString reason = file.errorString();
+        // No piece of the entry stays behind to spoil the next one.
+        file.resize(existing.size());
+        fail(reason, listPath);
+    }
+    return true;
+}
 
 QString SerialListPath(const QString& programDir, const QString& typeCode) {
     return programDir + ("SN_" + typeCode + ".TXT").toUpper();

@@ -1,98 +1,75 @@
 #include "protocol/serial_number_write.h"
 
+#include "link/exchange.h"
 #include "link/frame.h"
+#include "link/function_codes.h"
+#include "link/line_use.h"
+#include "platform/dialogs.h"
+#include "platform/ttimer.h"
+#include "protocol/device_write_rules.h"
+#include "protocol/serial_list.h"
+#include "protocol/serial_number_rules.h"
+#include "protocol/write_messages.h"
 
-#include <QLocale>
+#include <QCoreApplication>
+#include <QDate>
+#include <exception>
 
-namespace {
+SerialNumberWrite::SerialNumberWrite(FrameSender& sender, TTimer& timeOut, Dialogs& dialogs)
+    : sender_(sender), timeOut_(timeOut), dialogs_(dialogs) {}
 
-constexpr char16_t Backspace = 8;
-constexpr int KeyLength = 10;
-constexpr int KeyDigits = 8;
-constexpr int SerialFieldLength = 8;
-
-bool isDigit(QChar c) {
-    return c >= u'0' && c <= u'9';
+WriteResult SerialNumberWrite::refuse(const QString& message, WriteFocus focus) {
+    dialogs_.showMessage(message);
+    return {false, focus};
 }
 
-bool allDigits(const QString& text) {
-    for (QChar c : text)
-        if (!isDigit(c))
-            return false;
-    return !text.isEmpty();
-}
-
-} // namespace
-
-std::optional<int> SerialNumberToWrite(const QString& text) {
-    // More digits than a 24-bit number can have would overflow the conversion.
-    if (!allDigits(text) || text.size() > KeyDigits)
-        return std::nullopt;
-    const int value = text.toInt();
-    if (value > MaxSerialNumber)
-        return std::nullopt;
-    return value;
-}
-
-QString SerialWriteData(int serialNumber) {
-    return QStringLiteral("62581934") + HexByte(serialNumber >> 16 & 0xFF) +
-           HexByte(serialNumber >> 8 & 0xFF) + HexByte(serialNumber & 0xFF);
-}
-
-bool SerialListLineHolds(const QString& line, int serialNumber) {
-    if (line.size() < KeyLength)
-        return false;
-    QString digits;
-    for (QChar c : line.left(KeyLength)) {
-        if (isDigit(c))
-            digits += c;
+WriteResult SerialNumberWrite::Write(const SerialNumberRequest& request) {
+    if (sender_.Line().Refuse())
+        return {};
+    // Armed before any check: a refused click still closes the port one window later.
+    timeOut_.SetEnabled(true);
+    if (request.address.text.isEmpty())
+        return refuse(WriteMessage::AddressFieldEmpty, WriteFocus::Address);
+    if (request.number.isEmpty())
+        return refuse(WriteMessage::SerialEmpty, WriteFocus::Serial);
+    try {
+        return writeNumber(request);
+    } catch (const std::exception&) {
+        // Whatever reached the list before the error stays there.
+        return refuse(WriteMessage::SerialError, WriteFocus::None);
     }
-    return digits.size() >= KeyDigits && digits.left(KeyDigits).toInt() == serialNumber;
 }
 
-bool SerialListHolds(const QStringList& lines, int serialNumber) {
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        if (SerialListLineHolds(lines[i], serialNumber))
-            return true;
+WriteResult SerialNumberWrite::writeNumber(const SerialNumberRequest& request) {
+    // A number above 16777215 would not fit the request's three bytes.
+    const std::optional<int> number = SerialNumberToWrite(request.number);
+    if (!number)
+        return refuse(WriteMessage::SerialError, WriteFocus::None);
+
+    const AddressField& field = request.address;
+    if (!field.hex && StrToInt(field.text) > MaxBusAddress)
+        return refuse(WriteMessage::CheckAddress, WriteFocus::Address);
+    const QString address = DeviceAddressText(field.text, field.hex);
+    // Checked before the list is touched: a number is recorded only when its frame can go out.
+    if (address.size() % 2 != 0)
+        return refuse(WriteMessage::BadInput, WriteFocus::Address);
+
+    // Another station on the same list waits while this one looks up and records its number.
+    SerialListLock lock(request.listPath);
+    lock.Acquire();
+    if (SerialListFileHolds(request.listPath, *number)) {
+        // The user may take as long as he likes to answer: the other stations are not held up.
+        lock.Release();
+        const BoxResult answer =
+            dialogs_.messageBox(WriteMessage::SerialExists(request.number),
+                                QCoreApplication::applicationName(), BoxKind::Error, BoxButtons::OkCancel);
+        if (answer != BoxResult::Ok)
+            return refuse(WriteMessage::WriteCancelled, WriteFocus::None);
+        lock.Acquire();
     }
-    return false;
-}
+    RecordSerialEntry(request.listPath, SerialEntryLine(request.number, QDate::currentDate()),
+                      request.modelShortName);
+    lock.Release();
 
-QString SerialEntryLine(const QString& serialText, QDate date) {
-    const QString digits = serialText.rightJustified(KeyDigits, u'0');
-    return digits.left(2) + u' ' + digits.mid(2, 3) + u' ' + digits.mid(5) + u'\t' +
-           QLocale::system().toString(date, QLocale::ShortFormat);
-}
-
-bool SerialListHasEntryKey(const QStringList& lines, const QString& entryLine) {
-    const QString key = entryLine.left(KeyLength);
-    for (const QString& line : lines) {
-        if (line.left(KeyLength) == key)
-            return true;
-    }
-    return false;
-}
-
-QStringList NewSerialListHead(const QString& modelShortName) {
-    const QString first = modelShortName.isEmpty()
-                              ? QStringLiteral(";Список серийных номеров изделия KV10C-X")
-                              : QStringLiteral(";Список серийных номеров изделия ") + modelShortName;
-    return {first, QStringLiteral(";серийный номер, дата изменения"), QStringLiteral(";"),
-            QStringLiteral(";")};
-}
-
-QChar FilterSerialKey(const QString& text, QChar key) {
-    if (key == QChar(Backspace))
-        return key;
-    if (text.size() > SerialFieldLength)
-        return QChar(0);
-    if (!isDigit(key) || (text.isEmpty() && key == u'0'))
-        return QChar(0);
-    return key;
-}
-
-bool SerialTextAcceptable(const QString& text) {
-    if (text.size() > SerialFieldLength)
-        return false;
-    return SerialNumberToWrite(text).has_value();
+    return {sender_.SendFrame(address, Fn::Text(Fn::WriteSerial), SerialWriteData(*number))};
 }

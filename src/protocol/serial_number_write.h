@@ -1,41 +1,37 @@
 #pragma once
-// The serial-number write without any widget: what the request carries, how a number is looked
-// up in its list, and the lines this program puts into a list.
-#include <QChar>
-#include <QDate>
+// The serial-number write: a number goes into the device at a bus address and into the
+// serial-number list of the device's type. Another station on the same list waits while this one
+// looks the number up and records it; a number the list holds already is written only after the
+// user has confirmed it.
+#include "protocol/device_writes.h"
+
 #include <QString>
-#include <QStringList>
-#include <optional>
 
-// The device keeps its serial number in 24 bits.
-constexpr int MaxSerialNumber = 16777215;
+class Dialogs;
+class FrameSender;
+class TTimer;
 
-// The serial-number field as a number to write, or nothing when it is not a decimal number of
-// 0..16777215: a larger one does not fit the request's three bytes.
-std::optional<int> SerialNumberToWrite(const QString& text);
+struct SerialNumberRequest {
+    AddressField address;
+    QString number;         // the serial-number field as typed
+    QString listPath;       // the list of the device type last identified
+    QString modelShortName; // heads the list when it has to be made
+};
 
-// The write key 62 58 19 34, then the number in three bytes, most significant first.
-QString SerialWriteData(int serialNumber);
+class SerialNumberWrite {
+public:
+    SerialNumberWrite(FrameSender& sender, TTimer& timeOut, Dialogs& dialogs);
 
-// A list line holds the number when its first 10 characters carry at least eight decimal digits
-// and the first eight of them, read as one number, are the number; what stands between the
-// digits does not matter. Shorter lines hold nothing.
-bool SerialListLineHolds(const QString& line, int serialNumber);
-// The lines of a list after its first (the header) hold the number.
-bool SerialListHolds(const QStringList& lines, int serialNumber);
+    // Arms the exchange window first, refused or not. Every error from reading the number to the
+    // send ends in "Ошибка в серийном номере.".
+    WriteResult Write(const SerialNumberRequest& request);
 
-// The field's digits with zeros in front to eight, a blank after the 2nd and the 5th, a TAB and
-// the date in the system's short form.
-QString SerialEntryLine(const QString& serialText, QDate date);
-// Some line, the header included, starts with the same 10 characters as the entry line.
-bool SerialListHasEntryKey(const QStringList& lines, const QString& entryLine);
+private:
+    // Looks the number up, asks before writing a listed number again, records it and sends it.
+    WriteResult writeNumber(const SerialNumberRequest& request);
+    WriteResult refuse(const QString& message, WriteFocus focus);
 
-// The four head lines of a list this program creates; an empty short model name gives the
-// default first line.
-QStringList NewSerialListHead(const QString& modelShortName);
-
-// The serial-number field's key filter: the key unchanged, or QChar(0) when it is dropped.
-// Digits only, no leading zero; Backspace always passes.
-QChar FilterSerialKey(const QString& text, QChar key);
-// False (warning colour) for more than eight characters or a number above 16777215.
-bool SerialTextAcceptable(const QString& text);
+    FrameSender& sender_;
+    TTimer& timeOut_;
+    Dialogs& dialogs_;
+};

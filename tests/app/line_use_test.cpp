@@ -14,9 +14,7 @@
 #include "platform/ui/talign_edit.h"
 #include "platform/ui/tmymaskedit.h"
 #include "protocol/ui/answer_panel.h"
-#include "protocol/answer_writes.h"
-#include "protocol/poll.h"
-#include "protocol/serial_number_writer.h"
+#include "protocol/ui/protocol_handlers.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -92,12 +90,12 @@ private slots:
         QFETCH(QString, action);
         TMain& main = *rig->main;
         const std::map<QString, std::function<void()>> actions{
-            {"poll", [&] { main.Poller->BtnAdrSendClick(); }},
+            {"poll", [&] { main.Protocol->BtnAdrSendClick(); }},
             {"send", [&] { main.Fields->SpeedButton1Click(); }},
-            {"address write", [&] { main.Writes->BtnAnsSendClick(); }},
-            {"register write", [&] { main.Writes->BtnRegSendClick(); }},
-            {"clock write", [&] { main.Writes->BtnTimeSendClick(); }},
-            {"serial write", [&] { main.SerialWriter->BtnSNSendClick(); }},
+            {"address write", [&] { main.Protocol->BtnAnsSendClick(); }},
+            {"register write", [&] { main.Protocol->BtnRegSendClick(); }},
+            {"clock write", [&] { main.Protocol->BtnTimeSendClick(); }},
+            {"serial write", [&] { main.Protocol->BtnSNSendClick(); }},
             {"scan", [&] { main.MMO_ScanClick(); }},
             {"upload", [&] { main.Firmware->BitBtnFW->click(); }},
         };

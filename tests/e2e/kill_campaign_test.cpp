@@ -5,8 +5,7 @@
 #include "commands/command_file.h"
 #include "platform/cp1251_text.h"
 #include "protocol/serial_list.h"
-#include "protocol/serial_list_append.h"
-#include "protocol/serial_number_write.h"
+#include "protocol/serial_number_rules.h"
 
 #include <QDate>
 #include <QFile>

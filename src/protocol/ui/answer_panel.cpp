@@ -1,16 +1,23 @@
 #include "protocol/ui/answer_panel.h"
 
+#include "link/frame.h"
+#include "platform/ui/colors.h"
 #include "platform/ui/talign_edit.h"
 #include "platform/ui/tmymaskedit.h"
+#include "protocol/answer_decoder.h"
+#include "protocol/device_write_rules.h"
+#include "protocol/serial_number_rules.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 
-const QStringList AnswerPanel::SpeedEntries = {"1200", "2400", "4800", "9600", "19200", "38400", "115200", "230400"};
+const QStringList AnswerPanel::SpeedEntries = {"1200",  "2400",  "4800",   "9600",
+                                               "19200", "38400", "115200", "230400"};
 
 namespace {
 
@@ -44,7 +51,7 @@ QGroupBox* registerGroup(QWidget* parent, const char* name, const QString& capti
     return group;
 }
 
-}  // namespace
+} // namespace
 
 AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     setObjectName("GroupBox1");
@@ -73,6 +80,11 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     EditSN->SetMaxLength(8);
     EditSN->SetCharCase(TEditCharCase::ecUpperCase);
     BtnSNSend = sendButton(this, "BtnSNSend", 338, 151);
+
+    EditAnswerAdr->OnKeyPress = [this](QChar& key) { EditAnswerAdr1KeyPress(key); };
+    EditAnswerAdr->OnKeyUp = [this](int) { EditAnswerAdr1KeyUp(); };
+    EditSN->OnKeyPress = [this](QChar& key) { EditSNKeyPress(key); };
+    EditSN->OnKeyUp = [this](int) { EditSNKeyUp(); };
 }
 
 void AnswerPanel::PlaceEditTime(TMyMaskEdit* editTime) {
@@ -81,4 +93,83 @@ void AnswerPanel::PlaceEditTime(TMyMaskEdit* editTime) {
     editTime->setObjectName("EditTime");
     editTime->setGeometry(288, 40, 79, 21);
     editTime->show();
+}
+
+void AnswerPanel::Blank() {
+    EditAnswerAdr->SetText("");
+    AnswerSpeed->setCurrentIndex(-1);
+    if (EditTime)
+        EditTime->SetText("");
+    DateTimePicker1->setDateTime(QDateTime::currentDateTime());
+    for (int i = 0; i < 8; ++i) {
+        CheckRSD[i]->setChecked(false);
+        CheckRU[i]->setChecked(false);
+    }
+    EditTypeDevice->SetText("");
+    EditSN->SetText("");
+    BtnAnsSend->setEnabled(false);
+    BtnRegSend->setEnabled(false);
+    BtnSNSend->setEnabled(false);
+}
+
+void AnswerPanel::showRegister(bool status, uint8_t value) {
+    const auto& boxes = status ? CheckRSD : CheckRU;
+    for (int i = 0; i < 8; ++i)
+        boxes[i]->setChecked(BitIsSet(value, 7 - i));
+}
+
+void AnswerPanel::ShowAnswer(const DecodedAnswer& answer) {
+    if (answer.tooShort)
+        return;
+    const RegisterDisplay& shown = answer.registers;
+    if (shown.address)
+        EditAnswerAdr->SetText(QString::number(*shown.address));
+    if (shown.speedIndex)
+        AnswerSpeed->setCurrentIndex(*shown.speedIndex);
+    if (shown.showsRegisters()) {
+        showRegister(true, *shown.status);
+        showRegister(false, *shown.control);
+        BtnRegSend->setEnabled(true);
+    }
+    if (answer.device) {
+        const DeviceIdentity& device = *answer.device;
+        EditTypeDevice->SetText(device.typeText);
+        for (int i = 0; i < 8; ++i) {
+            CheckRSD[i]->setToolTip(device.bitNames[i]);
+            CheckRU[i]->setToolTip(device.bitNames[8 + i]);
+        }
+        EditSN->setEnabled(device.serialWritable.value_or(false));
+        if (device.serialWritable) {
+            BtnSNSend->setEnabled(*device.serialWritable);
+            EditSN->SetText(QString::number(device.serialNumber));
+        }
+    }
+    if (answer.timeText && EditTime)
+        EditTime->SetText(*answer.timeText);
+    if (answer.date)
+        DateTimePicker1->setDate(*answer.date);
+}
+
+void AnswerPanel::ShowAnswerEnded() {
+    BtnAnsSend->setEnabled(true);
+    BtnTimeSend->setEnabled(true);
+}
+
+void AnswerPanel::EditAnswerAdr1KeyPress(QChar& key) {
+    key = FilterNewAddressKey(EditAnswerAdr->Text(), key);
+}
+
+void AnswerPanel::EditAnswerAdr1KeyUp() {
+    EditAnswerAdr->SetColor(NewAddressAcceptable(EditAnswerAdr->Text()) ? WindowColor() : ErrorColor());
+}
+
+void AnswerPanel::EditSNKeyPress(QChar& key) {
+    key = FilterSerialKey(EditSN->Text(), key);
+}
+
+void AnswerPanel::EditSNKeyUp() {
+    // An empty field keeps whatever colour it had.
+    if (EditSN->Text().isEmpty())
+        return;
+    EditSN->SetColor(SerialTextAcceptable(EditSN->Text()) ? WindowColor() : ErrorColor());
 }

@@ -4,12 +4,14 @@
 #include <array>
 
 class QCheckBox;
+class QChar;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
 class TAlignEdit;
 class TMyMaskEdit;
+struct DecodedAnswer;
 
 class AnswerPanel : public QGroupBox {
     Q_OBJECT
@@ -18,6 +20,20 @@ public:
 
     // The time field is made by the main window at start-up and placed here.
     void PlaceEditTime(TMyMaskEdit* editTime);
+
+    // A poll starts on an empty panel; tooltips, the serial field's state and the time button stay.
+    void Blank();
+    // What one answer showed.
+    void ShowAnswer(const DecodedAnswer& answer);
+    // After every answer: its values may be written back.
+    void ShowAnswerEnded();
+
+    // The new-address field's key filter and colour.
+    void EditAnswerAdr1KeyPress(QChar& key);
+    void EditAnswerAdr1KeyUp();
+    // The serial-number field's key filter and colour.
+    void EditSNKeyPress(QChar& key);
+    void EditSNKeyUp();
 
     QLabel* lbl1;
     TAlignEdit* EditAnswerAdr;
@@ -41,4 +57,7 @@ public:
 
     // The eight line speeds, by speed code minus one.
     static const QStringList SpeedEntries;
+
+private:
+    void showRegister(bool status, uint8_t value);
 };

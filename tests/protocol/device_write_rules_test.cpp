@@ -1,4 +1,4 @@
-#include "protocol/device_writes.h"
+#include "protocol/device_write_rules.h"
 
 #include "platform/errors.h"
 

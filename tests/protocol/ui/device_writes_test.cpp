@@ -294,4 +294,4 @@ private slots:
 };
 
 QTEST_MAIN(DeviceWritesTest)
-#include "answer_writes_test.moc"
+#include "device_writes_test.moc"

@@ -10,7 +10,7 @@
 #include "platform/ttimer.h"
 #include "protocol/ui/answer_panel.h"
 #include "protocol/serial_list.h"
-#include "protocol/serial_number_write.h"
+#include "protocol/serial_number_rules.h"
 #include "protocol/write_messages.h"
 
 #include <QCheckBox>
@@ -261,4 +261,4 @@ private slots:
 };
 
 QTEST_MAIN(SerialNumberWriteTest)
-#include "serial_number_writer_test.moc"
+#include "serial_number_write_test.moc"

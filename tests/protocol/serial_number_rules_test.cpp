@@ -1,4 +1,4 @@
-#include "protocol/serial_number_write.h"
+#include "protocol/serial_number_rules.h"
 
 #include <QLocale>
 
