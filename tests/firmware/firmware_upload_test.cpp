@@ -10,7 +10,6 @@
 #include "link/shared_state.h"
 #include "platform/comm32.h"
 #include "platform/ttimer.h"
-#include "platform/ui/log_list_box.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_transport.h"
 
@@ -21,23 +20,23 @@
 
 namespace {
 
-// The exchange still keeps its log in a list box; nothing shows it here.
+// The log lines the exchange reports are kept, as the window's log would show them.
 struct CoreRig {
     SimBus bus;
     SimTransport* transport;
     SharedState state;
     ScriptedDialogs dialogs;
-    TLogListBox log;
+    QStringList log;
     TComm32 comm;
     TExchange exchange;
     FirmwareUpload upload;
 
     CoreRig()
         : transport(new SimTransport(bus)), comm(std::unique_ptr<SimTransport>(transport)),
-          exchange(comm, state, dialogs, log), upload(exchange, comm, dialogs) {
+          exchange(comm, state, dialogs), upload(exchange, comm, dialogs) {
+        QObject::connect(&exchange, &TExchange::lineLogged, [this](const QString& line) { log << line; });
         comm.SetCommPort("SIM");
         comm.SetBaudRate(115200);
-        comm.OnReceiveData = [this](const QByteArray& buffer) { exchange.Comm32ReceiveData(buffer); };
         comm.OnLineFailure = [this](const QString& text) {
             if (!upload.LineFailed(text))
                 dialogs.showError(text);
