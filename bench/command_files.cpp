@@ -1,6 +1,7 @@
 // Opens a command file of 10,000 rows and a hex data file of 1 MB through the main window's own
 // handlers (open dialog answered by the script), saves the table again, and prints the times.
 // Target: each well under a second.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/command_panel.h"
@@ -72,20 +73,20 @@ int main(int argc, char* argv[]) {
     WriteCp1251Lines(dataFile, dataLines);
 
     rig.dialogs.queueOpenFile(commandFile);
-    const Timing open = timed([&] { main.Commands->btnCmdFile->click(); });
+    const Timing open = timed([&] { Find<QToolButton>(main, "btnCmdFile")->click(); });
     rig.dialogs.queueSaveFile(rig.programDir() + "copy.tcf");
-    const Timing save = timed([&] { main.Commands->BtnSave->click(); });
+    const Timing save = timed([&] { Find<QToolButton>(main, "BtnSave")->click(); });
     rig.dialogs.queueOpenFile(dataFile);
-    main.Fields->EditData->SetText("");
-    const Timing data = timed([&] { main.N4->trigger(); });
+    Find<TEdit>(main, "EditData")->SetText("");
+    const Timing data = timed([&] { Find<QAction>(main, "N4")->trigger(); });
 
     std::printf("command file: %d rows, %d listed, %d in the table\n", rows,
-                main.Commands->ListCommand->count(), main.Commands->ListFullCmd->rowCount());
+                Find<QListWidget>(main, "ListCommand")->count(), Find<QTableWidget>(main, "ListFullCmd")->rowCount());
     print("open 10,000-row command file:", open);
     print("save 10,000-row command file:", save);
     std::printf("hex data file: %lld bytes, %lld characters in the data field\n",
                 static_cast<long long>(QFileInfo(dataFile).size()),
-                static_cast<long long>(main.Fields->EditData->Text().size()));
+                static_cast<long long>(Find<TEdit>(main, "EditData")->Text().size()));
     print("open 1 MB hex data file:", data);
     const Timing readOnly = timed([&] { ReadHexDataFile(dataFile); });
     // The rest is Qt's line edit shaping the whole text, once when it is set and again when painted.

@@ -1,6 +1,7 @@
 // A firmware upload through the main window to korvanta-sim on a pseudo-terminal, printed beside
 // the rate the line allows: each record's frame and its answer at 10 bits a character, the
 // simulator taking each request only after its own wire time and pacing its answer.
+#include "find_control.h"
 #include "intel_hex_image.h"
 #include "main_rig.h"
 #include "sim_window.h"
@@ -50,8 +51,8 @@ bool measure(const Run& run) {
     TMain& main = rig.main();
     main.show();
     dialogs.queueOpenFile(rig.path("image.hex"));
-    main.N7->trigger();
-    main.Fields->EditAdres->SetText("1");
+    Find<QAction>(main, "N7")->trigger();
+    Find<TAlignEdit>(main, "EditAdres")->SetText("1");
     // The port is opened once, before the clock starts, as it is for every upload but the first.
     QElapsedTimer clock;
     double seconds = 0;

@@ -3,6 +3,7 @@
 // shown, beside the floor of four pre-send waits and idle gaps plus the wire time of the eight
 // frames. The device's own reaction is left out (it answers at once), so that what the figure shows
 // beyond the floor is the program's.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -38,23 +39,23 @@ int measure(int baud, int boudRatePosition) {
         return 1;
     ScriptedDialogs& dialogs = rig.dialogs;
     TMain& main = rig.main();
-    main.Fields->EditAdres->SetText("17");
+    Find<TAlignEdit>(main, "EditAdres")->SetText("17");
 
     // The date is shown when the decoder has handed on the date answer (the panel hears it first).
     bool shown = false;
-    QObject::connect(main.Decoder.get(), &AnswerDecoder::decoded,
+    QObject::connect(main.Core().Decoder.get(), &AnswerDecoder::decoded,
                      [&](const DecodedAnswer& answer) { shown = shown || answer.kind == AnswerKind::Date; });
 
     constexpr int rounds = 9;
     std::vector<double> polls;
     for (int i = 0; i < rounds; ++i) {
         // Each poll starts with the port closed, as after a quiet period.
-        while (main.Exchange->TimeOut()->Enabled())
+        while (main.Core().Exchange->TimeOut()->Enabled())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
         shown = false;
         QElapsedTimer clock;
         clock.start();
-        main.BtnAdrSend->click();
+        Find<QPushButton>(main, "BtnAdrSend")->click();
         while (!shown && clock.elapsed() < 3000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 2);
         if (!shown) {

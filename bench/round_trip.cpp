@@ -1,6 +1,7 @@
 // One request/answer round trip through SendFrame against korvanta-sim on a pseudo-terminal,
 // printed beside its floor: the 100 ms wait, the idle gap that ends the answer, and the wire time
 // of the request and the answer at the port speed.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -34,9 +35,9 @@ int main(int argc, char* argv[]) {
     for (int i = 0; i < rounds; ++i) {
         bool answered = false;
         QElapsedTimer clock;
-        main.Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { answered = true; };
+        main.Core().Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { answered = true; };
         clock.start();
-        Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+        Guarded(dialogs, [&] { main.Core().Exchange->SendFrame("11", "04", "00010002"); });
         while (!answered && clock.elapsed() < 3000)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         const double ms = clock.nsecsElapsed() / 1e6;

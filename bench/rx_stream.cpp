@@ -2,6 +2,7 @@
 // 32-byte reads a USB adapter makes, in groups of 500 reads. Each group's processing time is
 // printed beside the time the line takes to deliver it; the time per group stays flat and well
 // below the line's, and the memory stays flat. The first answer after the stream is decoded.
+#include "find_control.h"
 #include "main_rig.h"
 #include "resident_memory.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MainRig rig(false);
-    TExchange& exchange = *rig.main->Exchange;
+    TExchange& exchange = *rig.main->Core().Exchange;
     int decoded = 0;
     exchange.DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++decoded; };
 

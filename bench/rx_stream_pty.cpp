@@ -4,6 +4,7 @@
 // the bytes the program took against what the line delivered while the port was open, how late
 // the window's event loop ran (a 10 ms timer), the resident memory along the way, and whether the
 // first poll after the stream is decoded.
+#include "find_control.h"
 #include "main_rig.h"
 #include "resident_memory.h"
 #include "sim_window.h"
@@ -60,13 +61,13 @@ int main(int argc, char* argv[]) {
     TMain& main = rig.main();
     main.show();
     int decoded = 0;
-    main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
+    main.Core().Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
         ++decoded;
-        main.Decoder->DecodeAnswer(a, f, d);
+        main.Core().Decoder->DecodeAnswer(a, f, d);
     };
     qint64 taken = 0;
-    const auto receive = main.Comm32->OnReceiveData;
-    main.Comm32->OnReceiveData = [&](const QByteArray& bytes) {
+    const auto receive = main.Core().Comm32->OnReceiveData;
+    main.Core().Comm32->OnReceiveData = [&](const QByteArray& bytes) {
         taken += bytes.size();
         receive(bytes);
     };
@@ -112,7 +113,7 @@ int main(int argc, char* argv[]) {
     while (clock.elapsed() < endMs) {
         QTest::qWait(5);
         const double now = clock.nsecsElapsed() / 1e6;
-        const bool open = main.Comm32->Connected();
+        const bool open = main.Core().Comm32->Connected();
         if (open)
             openMs += now - lastTick;
         if (wasOpen && !open)
@@ -120,13 +121,13 @@ int main(int argc, char* argv[]) {
         wasOpen = open;
         lastTick = now;
         // The technician sends again a moment after the window closed the port.
-        if (main.Exchange->TimeOut()->Enabled())
+        if (main.Core().Exchange->TimeOut()->Enabled())
             closedAtMs.reset();
         else if (!closedAtMs)
             closedAtMs = now;
         if (closedAtMs && now - *closedAtMs >= 50 && clock.elapsed() < endMs - 2500) {
             sends.push_back({pulseClock.nsecsElapsed() / 1e6, 0});
-            main.Exchange->SendFrame("11", "04", "00010002");
+            main.Core().Exchange->SendFrame("11", "04", "00010002");
             sends.back().second = pulseClock.nsecsElapsed() / 1e6;
             ++windows;
         }
@@ -137,24 +138,24 @@ int main(int argc, char* argv[]) {
     }
     pulse.stop();
     const qint64 takenInStream = taken;
-    (void)QTest::qWaitFor([&] { return !main.Exchange->TimeOut()->Enabled(); }, 4000);
+    (void)QTest::qWaitFor([&] { return !main.Core().Exchange->TimeOut()->Enabled(); }, 4000);
     const int decodedDuringStream = decoded;
 
     // The first exchange after the stream.
-    main.Answer->EditSN->SetText("");
+    Find<TAlignEdit>(main, "EditSN")->SetText("");
     QElapsedTimer after;
     after.start();
     PollAddress(main, "17");
-    const bool works = QTest::qWaitFor([&] { return main.Answer->EditSN->Text() == "1234567"; }, 3000);
+    const bool works = QTest::qWaitFor([&] { return Find<TAlignEdit>(main, "EditSN")->Text() == "1234567"; }, 3000);
     const double afterMs = after.nsecsElapsed() / 1e6;
-    (void)QTest::qWaitFor([&] { return !main.State.PollActive; }, 4000);
+    (void)QTest::qWaitFor([&] { return !main.Core().State.PollActive; }, 4000);
     const long rssAfter = ResidentKiB();
 
     sim.stop();
     const QString simReport = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
     qint64 dropped = 0;
     const QRegularExpression droppedMark("отброшено ещё (\\d+) байт");
-    const QStringList log = main.ListBox1->Lines();
+    const QStringList log = Find<TLogListBox>(main, "ListBox1")->Lines();
     for (const QString& line : log)
         if (const auto m = droppedMark.match(line); m.hasMatch())
             dropped += m.captured(1).toLongLong();
@@ -193,6 +194,6 @@ int main(int argc, char* argv[]) {
         std::printf(" %ld", rss);
     std::printf(", highest %ld, after %ld KiB\n", rssMax, rssAfter);
     std::printf("first poll after the stream: %s in %.0f ms (serial number %s)\n", works ? "decoded" : "FAILED",
-                afterMs, qPrintable(main.Answer->EditSN->Text()));
+                afterMs, qPrintable(Find<TAlignEdit>(main, "EditSN")->Text()));
     return works && decodedDuringStream <= 1 ? 0 : 1;
 }

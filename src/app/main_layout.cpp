@@ -1,6 +1,7 @@
 // The window's regions: the left panel with the request fields, the command library and the
 // firmware controls; the right panel with the answer group, the log and its button.
 #include "app/tmain.h"
+#include "session/session.h"
 
 #include "commands/ui/command_panel.h"
 #include "commands/ui/request_fields.h"
@@ -47,7 +48,7 @@ void TMain::buildLeftPanel() {
     BtnAdrSend = new QPushButton("Опрос", grp1);
     BtnAdrSend->setObjectName("BtnAdrSend");
 
-    Fields = new TRequestFields(grp1, Panel1, *Exchange, *Exchange->TimeOut(), State, dialogs, this);
+    Fields = new TRequestFields(grp1, Panel1, *session_->Exchange, *session_->Exchange->TimeOut(), session_->State, dialogs, this);
 
     auto* pollRow = new QGridLayout(grp1);
     pollRow->addWidget(Label3, 0, 0);

@@ -1,5 +1,6 @@
 // The exchange log's options, saving and the line options, as the main window offers them.
 #include "app/tmain.h"
+#include "session/session.h"
 
 #include "link/exchange.h"
 #include "link/settings_file.h"
@@ -17,14 +18,14 @@ void TMain::MM_SaveLogClick() {
 }
 
 void TMain::ShowExchangeOptions() {
-    const ExchangeOptions options = SettingsFile(State.ProgramDir).ReadExchangeOptions();
+    const ExchangeOptions options = SettingsFile(session_->State.ProgramDir).ReadExchangeOptions();
     const QSignalBlocker blockTime(MMO_LogTime), blockResponse(MMO_LogResponse),
         blockExceptions(MMO_LogExceptions), blockEcho(MMO_Echo);
     MMO_LogTime->setChecked(options.timeStamps);
     MMO_LogResponse->setChecked(options.responseTimes);
     MMO_LogExceptions->setChecked(options.exceptions);
     MMO_Echo->setChecked(options.echo);
-    Exchange->SetOptions(options);
+    session_->Exchange->SetOptions(options);
 }
 
 void TMain::ExchangeOptionClick() {
@@ -34,6 +35,6 @@ void TMain::ExchangeOptionClick() {
     options.exceptions = MMO_LogExceptions->isChecked();
     options.echo = MMO_Echo->isChecked();
     // In effect at once; kept for the next start.
-    Exchange->SetOptions(options);
-    SettingsFile(State.ProgramDir).WriteExchangeOptions(options);
+    session_->Exchange->SetOptions(options);
+    SettingsFile(session_->State.ProgramDir).WriteExchangeOptions(options);
 }

@@ -1,5 +1,6 @@
 // The main menu and the status bar of the main window.
 #include "app/tmain.h"
+#include "session/session.h"
 
 #include "link/exchange.h"
 #include "link/line_use.h"
@@ -52,7 +53,7 @@ void TMain::buildMenu() {
     MMO_Port = item(MM_Options, "MMO_Port", "Порт...", QStyle::SP_ComputerIcon);
     // The port dialog applies its settings to the live port: not under an operation on the line.
     connect(MMO_Port, &QAction::triggered, this, [this] {
-        if (!Exchange->Line().Refuse())
+        if (!session_->Exchange->Line().Refuse())
             MMO_PortClick();
     });
     MMO_Scan = item(MM_Options, "MMO_Scan", "Поиск устройств...", QStyle::SP_FileDialogContentsView);

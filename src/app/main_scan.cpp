@@ -1,5 +1,6 @@
 // The bus scan as the main window opens it and takes its choice.
 #include "app/tmain.h"
+#include "session/session.h"
 
 #include "commands/ui/request_fields.h"
 #include "link/exchange.h"
@@ -16,16 +17,16 @@
 
 void TMain::MMO_ScanClick() {
     // An upload, a poll's chain or a write would lose its answers to the scan.
-    if (Exchange->Line().Refuse())
+    if (session_->Exchange->Line().Refuse())
         return;
     // The dialog holds the line while it is up; each scan in it borrows the line inside this hold
     // and gives back the port as it found it.
-    const LineHold hold(Exchange->Line(), LineUser::Scan);
+    const LineHold hold(session_->Exchange->Line(), LineUser::Scan);
     // The scan needs the line to itself: an exchange window still open ends now, as its
     // time-out would end it.
-    if (Exchange->TimeOut()->Enabled())
-        Exchange->TimeOutTimer();
-    TBusScanForm form(*Exchange, dialogs, State.ProgramDir, State.DeviceTypeFileName, this);
+    if (session_->Exchange->TimeOut()->Enabled())
+        session_->Exchange->TimeOutTimer();
+    TBusScanForm form(*session_->Exchange, dialogs, session_->State.ProgramDir, session_->State.DeviceTypeFileName, this);
     form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
     if (options_.onScanDialog) {
         form.show();
@@ -39,11 +40,11 @@ void TMain::MMO_ScanClick() {
 void TMain::ChooseScannedDevice(int address, int baud) {
     Fields->EditAdres->SetText(Fields->CheckBoxHEXAdr->isChecked() ? HexByte(address)
                                                                    : QString::number(address));
-    if (baud == Comm32->BaudRate())
+    if (baud == session_->Comm32->BaudRate())
         return;
     // A speed the port dialog does not list holds until the port settings are next applied.
-    if (StoreBaudRate(State.ProgramDir, baud))
+    if (StoreBaudRate(session_->State.ProgramDir, baud))
         ApplyPortSettings();
     else
-        Comm32->SetBaudRate(baud);
+        session_->Comm32->SetBaudRate(baud);
 }

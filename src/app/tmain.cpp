@@ -26,6 +26,7 @@
 #include "protocol/serial_number_write.h"
 #include "protocol/ui/answer_panel.h"
 #include "protocol/ui/protocol_handlers.h"
+#include "session/session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,36 +59,28 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     // The design position; the window is centred when it is first shown.
     setGeometry(306, 182, 992, 725);
 
-    Comm32 = new TComm32(std::move(transport), this);
-    Comm32->setObjectName("Comm32");
+    session_ = new Session(dialogs, std::move(transport), this);
+    session_->setObjectName("Session");
 
     ListBox1 = new TLogListBox;
     ListBox1->setObjectName("ListBox1");
-    Exchange = new TExchange(*Comm32, State, dialogs, this);
-    connect(Exchange, &TExchange::lineLogged, ListBox1, &TLogListBox::Add);
-    connect(Exchange, &TExchange::answerEnded, ListBox1, &TLogListBox::ScrollToEnd);
+    connect(session_->Exchange, &TExchange::lineLogged, ListBox1, &TLogListBox::Add);
+    connect(session_->Exchange, &TExchange::answerEnded, ListBox1, &TLogListBox::ScrollToEnd);
 
     buildLeftPanel();
     buildRightPanel();
     buildMenu();
     buildStatusBar();
 
-    connect(Exchange, &TExchange::portsListed, ListBox0, [this](const QStringList& ports) {
+    connect(session_->Exchange, &TExchange::portsListed, ListBox0, [this](const QStringList& ports) {
         ListBox0->clear();
         ListBox0->addItems(ports);
     });
-    connect(Exchange, &TExchange::readyForSend, Fields->SpeedButton1, &QWidget::setEnabled);
-    Pause100 = new TTimer(this, 100, false);
-    Pause100->setObjectName("Pause100");
+    connect(session_->Exchange, &TExchange::readyForSend, Fields->SpeedButton1, &QWidget::setEnabled);
     wireProtocol();
     wireCommands();
     wireFirmware();
     wireLine();
-    // A line lost under an upload ends it with its own message; otherwise the system's text is shown.
-    Comm32->OnLineFailure = [this](const QString& text) {
-        if (!FirmwareUpdate->LineFailed(text))
-            dialogs.showError(text);
-    };
 
     TimerStatus = new TTimer(this, 500, true);
     TimerStatus->setObjectName("TimerStatus");
@@ -100,36 +93,28 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
 TMain::~TMain() { qApp->removeEventFilter(this); }
 
 void TMain::wireProtocol() {
-    TTimer& timeOut = *Exchange->TimeOut();
-    Poller = std::make_unique<Poll>(State, *Exchange, timeOut, dialogs);
-    Decoder = std::make_unique<AnswerDecoder>(State, *Poller);
-    Writes = std::make_unique<DeviceWrites>(*Exchange, timeOut, *Pause100, dialogs);
-    SerialWriter = std::make_unique<SerialNumberWrite>(*Exchange, timeOut, dialogs);
-    Exchange->DecodeAnswer = [this](const QString& a, const QString& f, const QString& d) {
-        Decoder->DecodeAnswer(a, f, d);
-    };
-    connect(Exchange, &TExchange::windowClosed, this, [this] { Poller->WindowClosed(); });
     Protocol = std::make_unique<ProtocolHandlers>(
         *Answer, *BtnAdrSend,
         AddressControls{[this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, Fields->CheckBoxHEXAdr},
-        ProtocolOperations{*Poller, *Decoder, *Writes, *SerialWriter}, State, dialogs);
+        ProtocolOperations{*session_->Poller, *session_->Decoder, *session_->Writes, *session_->SerialWriter},
+        session_->State, dialogs, this);
 }
 
 void TMain::wireLine() {
     // The controls that start an operation on the line are off while another one holds it; the
     // rest refuse in their handlers, and the status bar says why.
-    connect(&Exchange->Line(), &LineUse::heldChanged, this, [this](bool held) {
+    connect(&session_->Exchange->Line(), &LineUse::heldChanged, this, [this](bool held) {
         BtnAdrSend->setEnabled(!held);
         Fields->SpeedButton1->setEnabled(!held);
         MMO_Scan->setEnabled(!held);
         MMO_Port->setEnabled(!held);
     });
-    connect(&Exchange->Line(), &LineUse::refused, this,
+    connect(&session_->Exchange->Line(), &LineUse::refused, this,
             [this](LineUser holder) { StatusBar1->showMessage(LineUse::BusyText(holder), LineBusyMessageMs); });
 }
 
 void TMain::wireCommands() {
-    Library = new CommandLibrary(*Commands, *Fields, State, dialogs, this);
+    Library = new CommandLibrary(*Commands, *Fields, session_->State, dialogs, this);
     const auto run = [this](QAction* action, void (CommandLibrary::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] { Guarded(dialogs, [this, handler] { (Library->*handler)(); }); });
     };
@@ -140,11 +125,10 @@ void TMain::wireCommands() {
 }
 
 void TMain::wireFirmware() {
-    FirmwareUpdate = new FirmwareUpload(*Exchange, *Comm32, dialogs, this);
-    TimerFW = FirmwareUpdate->TimerFW();
-    new FirmwarePanelHandler(*Firmware, *FirmwareUpdate, dialogs, Exchange->Line(),
+    TimerFW = session_->FirmwareUpdate->TimerFW();
+    new FirmwarePanelHandler(*Firmware, *session_->FirmwareUpdate, dialogs, session_->Exchange->Line(),
                              [this] { return Fields->ReadAddressHex(); }, Fields->EditAdres, N7, this);
-    connect(FirmwareUpdate, &FirmwareUpload::runningChanged, this, &TMain::LockForUpload);
+    connect(session_->FirmwareUpdate, &FirmwareUpload::runningChanged, this, &TMain::LockForUpload);
     uploadLogPaint_ = new QTimer(this);
     uploadLogPaint_->setInterval(UploadLogPaintMs);
     connect(uploadLogPaint_, &QTimer::timeout, this, [this] {
@@ -156,9 +140,9 @@ void TMain::wireFirmware() {
 
 void TMain::LockForUpload(bool locked) {
     if (locked)
-        Exchange->Line().Take(LineUser::Upload);
+        session_->Exchange->Line().Take(LineUser::Upload);
     else
-        Exchange->Line().Give(LineUser::Upload);
+        session_->Exchange->Line().Give(LineUser::Upload);
     // Beside the line, the upload keeps the request and the files it was started with.
     for (QWidget* w : {static_cast<QWidget*>(grp1), static_cast<QWidget*>(Commands),
                        static_cast<QWidget*>(Fields->ComboboxCommand), static_cast<QWidget*>(Fields->CheckBoxHEXCommand),
@@ -177,28 +161,28 @@ void TMain::LockForUpload(bool locked) {
 }
 
 void TMain::FormCreate() {
-    State.ProgramDir = options_.programDir;
-    if (State.ProgramDir.isEmpty()) {
+    session_->State.ProgramDir = options_.programDir;
+    if (session_->State.ProgramDir.isEmpty()) {
         // An installed program keeps its files in the per-user data folder, made on first start.
         const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-        State.ProgramDir = ResolveProgramDir(executableDir(), dataDir);
-        if (!PrepareProgramDir(State.ProgramDir, InstalledDataDir(executableDir())))
-            dialogs.showError("Не удалось создать папку " + QDir::toNativeSeparators(State.ProgramDir));
+        session_->State.ProgramDir = ResolveProgramDir(executableDir(), dataDir);
+        if (!PrepareProgramDir(session_->State.ProgramDir, InstalledDataDir(executableDir())))
+            dialogs.showError("Не удалось создать папку " + QDir::toNativeSeparators(session_->State.ProgramDir));
     }
-    if (!State.ProgramDir.endsWith('/'))
-        State.ProgramDir += '/';
-    ApplicationHelpFile = State.ProgramDir + "helpme.chm";
+    if (!session_->State.ProgramDir.endsWith('/'))
+        session_->State.ProgramDir += '/';
+    ApplicationHelpFile = session_->State.ProgramDir + "helpme.chm";
 
     // First start: the port is chosen before anything else. The window is not placed yet and
     // still stands at its design position, so the dialog comes up at left 496, top 182.
-    if (!SettingsFile(State.ProgramDir).Exists())
+    if (!SettingsFile(session_->State.ProgramDir).Exists())
         MMO_PortClick();
     ApplyPortSettings();
     ShowExchangeOptions();
 
-    State.CommandFileName = "lqazswistcommand.txt";
-    State.DeviceTypeFileName = "tip_device.txt";
-    State.SerialListFileName = "sn_device.txt";
+    session_->State.CommandFileName = "lqazswistcommand.txt";
+    session_->State.DeviceTypeFileName = "tip_device.txt";
+    session_->State.SerialListFileName = "sn_device.txt";
 
     Answer->AnswerSpeed->clear();
     Answer->AnswerSpeed->addItems(AnswerPanel::SpeedEntries);
@@ -277,9 +261,9 @@ void TMain::FormKeyUp(int key) {
 
 void TMain::closeEvent(QCloseEvent* event) {
     // The upload runs beneath this event: it is ended first, and the window closes once it is over.
-    if (FirmwareUpdate->Running()) {
+    if (session_->FirmwareUpdate->Running()) {
         closeAfterUpload_ = true;
-        FirmwareUpdate->AbortForClose();
+        session_->FirmwareUpdate->AbortForClose();
         event->ignore();
         return;
     }
@@ -288,7 +272,7 @@ void TMain::closeEvent(QCloseEvent* event) {
 }
 
 // A handler still running beneath the close (a write in its pause) sends nothing after it.
-void TMain::FormClose() { Exchange->Shut(); }
+void TMain::FormClose() { session_->Exchange->Shut(); }
 
 void TMain::MM_ExitClick() { close(); }
 
@@ -299,23 +283,23 @@ void TMain::Splitter1Paint() { Fields->EditData->setFixedWidth(Panel1->width() -
 void TMain::ApplyPortSettings(const PortChoice& settings) {
     Guarded(dialogs, [&] {
         QStringList ports;
-        ::ApplyPortSettings(*Comm32, settings, dialogs, ports);
+        ::ApplyPortSettings(*session_->Comm32, settings, dialogs, ports);
         CheckListBox1->clear();
         CheckListBox1->addItems(ports);
     });
 }
 
 void TMain::ApplyPortSettings() {
-    ApplyPortSettings(SettingsFile(State.ProgramDir).ReadPortChoice());
+    ApplyPortSettings(SettingsFile(session_->State.ProgramDir).ReadPortChoice());
 }
 
 void TMain::MMO_PortClick() {
-    SettingsFile settings(State.ProgramDir);
+    SettingsFile settings(session_->State.ProgramDir);
     std::optional<PortChoice> stored;
     {
         const PortChoiceStore store{[&] { return settings.Exists(); },
                                     [&](const PortChoice& choice) { settings.WritePortChoice(choice); }};
-        TConfigForm form(*Comm32, settings.ReadPortChoice(), store, dialogs, this);
+        TConfigForm form(*session_->Comm32, settings.ReadPortChoice(), store, dialogs, this);
         form.move(x() + 190, y());
         if (options_.onPortDialog) {
             form.show();
@@ -330,4 +314,4 @@ void TMain::MMO_PortClick() {
     ApplyPortSettings(stored ? *stored : settings.ReadPortChoice());
 }
 
-void TMain::TimerStatusTimer() { StatusPanel1->setText(PortStatusText(*Comm32)); }
+void TMain::TimerStatusTimer() { StatusPanel1->setText(PortStatusText(*session_->Comm32)); }

@@ -28,6 +28,7 @@ class QSplitter;
 class QStatusBar;
 class QTimer;
 class SerialNumberWrite;
+class Session;
 class SerialTransport;
 class TComm32;
 class TExchange;
@@ -60,21 +61,53 @@ public:
           QWidget* parent = nullptr);
     ~TMain() override;
 
-    SharedState State;
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormKeyUp(int key);
+    void FormClose();
+    void MM_ExitClick();
+    void Button1Click();
+    void Splitter1Paint();
+    void TimerStatusTimer();
+    void MMO_PortClick();
+    // Sets up the port with the settings given, or with those the settings file holds.
+    void ApplyPortSettings(const PortChoice& settings);
+    void ApplyPortSettings();
+    void N3Click();
+    void N6Click();
+    void MMO_ScanClick();
+    void MM_SaveLogClick();
+    // The log and line options of the settings file shown in the menu and given to the exchange.
+    void ShowExchangeOptions();
+    void ExchangeOptionClick();
+    // The device chosen in the bus scan: its address into the address field, its speed to the port.
+    void ChooseScannedDevice(int address, int baud);
+
+    bool FieldsInitialised() const { return activated_; }
+    TMainOptions& Options() { return options_; }
+    // The core the window is a face of.
+    Session& Core() { return *session_; }
+    // The help file the program's directory may hold.
+    const QString& HelpFileOfProgramDir() const { return ApplicationHelpFile; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // The help file of the program's directory; the help command itself opens HelpFile.
     QString ApplicationHelpFile;
     const QString HelpFile = ".\\helpme.chm";
     Dialogs& dialogs;
-    TComm32* Comm32;
-    TExchange* Exchange;
-    std::unique_ptr<Poll> Poller;
-    std::unique_ptr<AnswerDecoder> Decoder;
-    std::unique_ptr<DeviceWrites> Writes;
-    std::unique_ptr<SerialNumberWrite> SerialWriter;
-    // The poll's and the answer panel's handlers; made after the operations, gone before them.
+    // The port, its line and the operations on it; the window shows them.
+    Session* session_;
+    // The poll's and the answer panel's handlers; made after the operations, gone before them
+    // (a child of the window, found by its name, deleted here before the session).
     std::unique_ptr<ProtocolHandlers> Protocol;
     TTimer* TimerStatus;
-    TTimer* Pause100;
     TTimer* TimerFW;
 
     QWidget* Panel1;
@@ -88,7 +121,6 @@ public:
     CommandPanel* Commands;
     CommandLibrary* Library;
     FirmwarePanel* Firmware;
-    FirmwareUpload* FirmwareUpdate;
     QListWidget* CheckListBox1;
     QListWidget* ListBox0;
     QSplitter* Splitter1;
@@ -129,39 +161,7 @@ public:
     // Our own help window, made on the first "Справка" without "helpme.chm"; it outlives the call.
     THelpViewer* HelpViewer = nullptr;
 
-    void FormCreate();
-    void FormShow();
-    void FormActivate();
-    void FormKeyUp(int key);
-    void FormClose();
-    void MM_ExitClick();
-    void Button1Click();
-    void Splitter1Paint();
-    void TimerStatusTimer();
-    void MMO_PortClick();
-    // Sets up the port with the settings given, or with those the settings file holds.
-    void ApplyPortSettings(const PortChoice& settings);
-    void ApplyPortSettings();
-    void N3Click();
-    void N6Click();
-    void MMO_ScanClick();
-    void MM_SaveLogClick();
-    // The log and line options of the settings file shown in the menu and given to the exchange.
-    void ShowExchangeOptions();
-    void ExchangeOptionClick();
-    // The device chosen in the bus scan: its address into the address field, its speed to the port.
-    void ChooseScannedDevice(int address, int baud);
 
-    bool FieldsInitialised() const { return activated_; }
-    TMainOptions& Options() { return options_; }
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildLeftPanel();
     void buildRightPanel();
     void buildMenu();

@@ -1,5 +1,6 @@
 // The exchange log's options in the main window: time stamps, response times, exception
 // meanings, the echo of half-duplex adapters, saving the log and copying its lines.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/request_fields.h"
@@ -45,7 +46,7 @@ class ExchangeLogOptionsTest : public QObject {
     std::unique_ptr<MainRig> rig;
 
     void send(const QString& address, const QString& command, const QString& data) {
-        TRequestFields& f = *rig->main->Fields;
+        TRequestFields& f = *Find<TRequestFields>(*rig->main, "RequestFields");
         f.EditAdres->SetText(address);
         f.ComboboxCommand->SetText(command);
         f.EditData->SetText(data);
@@ -54,13 +55,13 @@ class ExchangeLogOptionsTest : public QObject {
     void poll() {
         // A poll in a window of its own: one begun late in a running window loses its last
         // answers when that window closes the port.
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Exchange->TimeOut()->Enabled(), 10000);
-        rig->main->Fields->EditAdres->SetText("17");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Core().Exchange->TimeOut()->Enabled(), 10000);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText("17");
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
         // The date answer is the last; each answer is decoded right after its log line.
         QTRY_COMPARE_WITH_TIMEOUT(rig->log().filter(QRegularExpression("^RX:  11 61 ")).size(), 1, 10000);
         QCOMPARE(rig->wire().size(), 4);
-        QCOMPARE(rig->main->Answer->DateTimePicker1->date(), QDate(2024, 12, 25));
+        QCOMPARE(Find<QDateEdit>(*rig->main, "DateTimePicker1")->date(), QDate(2024, 12, 25));
     }
 
 private slots:
@@ -73,17 +74,17 @@ private slots:
     void cleanup() { rig.reset(); }
 
     void offByDefaultAndKeptInASectionOfTheirOwn() {
-        QVERIFY(!rig->main->MMO_LogTime->isChecked());
-        QVERIFY(!rig->main->MMO_Echo->isChecked());
-        QCOMPARE(rig->main->Exchange->Options(), ExchangeOptions{});
+        QVERIFY(!Find<QAction>(*rig->main, "MMO_LogTime")->isChecked());
+        QVERIFY(!Find<QAction>(*rig->main, "MMO_Echo")->isChecked());
+        QCOMPARE(rig->main->Core().Exchange->Options(), ExchangeOptions{});
         send("17", "4", "00010002");
         QTRY_COMPARE(rig->log().size(), 2);
         QCOMPARE(rig->log().at(0), QString("TX:  110400010002229B"));
         QVERIFY(rig->log().at(1).startsWith("RX:  11 04 04 11 04"));
         QVERIFY(!rig->log().at(1).contains("мс"));
 
-        rig->main->MMO_LogTime->trigger();
-        rig->main->MMO_Echo->trigger();
+        Find<QAction>(*rig->main, "MMO_LogTime")->trigger();
+        Find<QAction>(*rig->main, "MMO_Echo")->trigger();
         const IniProfile ini(rig->programDir() + "settings.ini");
         QCOMPARE(ini.ReadString("Options", "LogTimeStamps", ""), QString("1"));
         QCOMPARE(ini.ReadString("Options", "AdapterEcho", ""), QString("1"));
@@ -92,20 +93,20 @@ private slots:
         rig->main.reset();
         rig->main = std::make_unique<TMain>(rig->dialogs, std::make_unique<SimTransport>(rig->bus),
                                             TMainOptions{rig->programDir(), false, {}, {}});
-        QVERIFY(rig->main->MMO_LogTime->isChecked());
-        QVERIFY(!rig->main->MMO_LogResponse->isChecked());
-        QVERIFY(rig->main->Exchange->Options().timeStamps && rig->main->Exchange->Options().echo);
+        QVERIFY(Find<QAction>(*rig->main, "MMO_LogTime")->isChecked());
+        QVERIFY(!Find<QAction>(*rig->main, "MMO_LogResponse")->isChecked());
+        QVERIFY(rig->main->Core().Exchange->Options().timeStamps && rig->main->Core().Exchange->Options().echo);
     }
 
     void stampsAndResponseTimesFollowTheLine() {
         // 30 ms to react, then nine bytes at 9600 bit/s: 9.4 ms on the wire.
         rig->bus.device(17)->reactionMs = 30;
-        rig->main->MMO_LogTime->trigger();
-        rig->main->MMO_LogResponse->trigger();
+        Find<QAction>(*rig->main, "MMO_LogTime")->trigger();
+        Find<QAction>(*rig->main, "MMO_LogResponse")->trigger();
         // When the answer's last piece came, as the test sees it: before and after it is handed on.
         QTime lastPieceFrom, lastPieceTo;
-        const auto handOn = rig->main->Comm32->OnReceiveData;
-        rig->main->Comm32->OnReceiveData = [&](const QByteArray& bytes) {
+        const auto handOn = rig->main->Core().Comm32->OnReceiveData;
+        rig->main->Core().Comm32->OnReceiveData = [&](const QByteArray& bytes) {
             lastPieceFrom = QTime::currentTime();
             handOn(bytes);
             lastPieceTo = QTime::currentTime();
@@ -132,7 +133,7 @@ private slots:
     }
 
     void anExceptionAnswerIsAnnotated() {
-        rig->main->MMO_LogExceptions->trigger();
+        Find<QAction>(*rig->main, "MMO_LogExceptions")->trigger();
         send("17", "4", "00090001");
         QTRY_COMPARE(rig->log().size(), 2);
         QVERIFY2(rig->log().at(1).endsWith("   <- исключение 02: недопустимый адрес данных"),
@@ -141,20 +142,20 @@ private slots:
 
     void anEchoingAdapterGivesTheSamePanelAsACleanOne() {
         poll();
-        const QStringList clean = {rig->main->Answer->EditAnswerAdr->Text(),
-                                   rig->main->Answer->AnswerSpeed->currentText(),
-                                   rig->main->Answer->EditTypeDevice->Text(),
-                                   rig->main->Answer->EditSN->Text(), rig->main->Answer->EditTime->Text()};
+        const QStringList clean = {Find<TAlignEdit>(*rig->main, "EditAnswerAdr")->Text(),
+                                   Find<QComboBox>(*rig->main, "AnswerSpeed")->currentText(),
+                                   Find<TAlignEdit>(*rig->main, "EditTypeDevice")->Text(),
+                                   Find<TAlignEdit>(*rig->main, "EditSN")->Text(), Find<TMyMaskEdit>(*rig->main, "EditTime")->Text()};
         QVERIFY(!clean.at(3).isEmpty());
-        rig->main->Button1->click();
+        Find<QPushButton>(*rig->main, "Button1")->click();
         rig->bus.clearRequests();
         rig->transport->setEcho(true);
-        rig->main->MMO_Echo->trigger();
+        Find<QAction>(*rig->main, "MMO_Echo")->trigger();
         poll();
-        const QStringList echoed = {rig->main->Answer->EditAnswerAdr->Text(),
-                                    rig->main->Answer->AnswerSpeed->currentText(),
-                                    rig->main->Answer->EditTypeDevice->Text(),
-                                    rig->main->Answer->EditSN->Text(), rig->main->Answer->EditTime->Text()};
+        const QStringList echoed = {Find<TAlignEdit>(*rig->main, "EditAnswerAdr")->Text(),
+                                    Find<QComboBox>(*rig->main, "AnswerSpeed")->currentText(),
+                                    Find<TAlignEdit>(*rig->main, "EditTypeDevice")->Text(),
+                                    Find<TAlignEdit>(*rig->main, "EditSN")->Text(), Find<TMyMaskEdit>(*rig->main, "EditTime")->Text()};
         QCOMPARE(echoed, clean);
         // Each request is logged once as sent and once as heard back, apart from its answer.
         const QStringList log = rig->log();
@@ -169,15 +170,15 @@ private slots:
         SimDevice& d = *rig->bus.device(17);
         d.faults.chunkSize = 2;
         d.faults.chunkGapMs = 1;
-        rig->main->MMO_Echo->trigger();
+        Find<QAction>(*rig->main, "MMO_Echo")->trigger();
         poll();
         QVERIFY(rig->log().filter(QRegularExpression("^ЭХО: ")).isEmpty());
         QVERIFY2(rig->log().contains("RX:  11 04 04 11 04 00 00 AE B8"), qPrintable(rig->log().join('\n')));
-        QCOMPARE(rig->main->Answer->EditSN->Text(), QString("1234567"));
+        QCOMPARE(Find<TAlignEdit>(*rig->main, "EditSN")->Text(), QString("1234567"));
     }
 
     void theSavedLogIsTheLogAndCtrlCCopiesTheSelection() {
-        rig->main->MMO_LogExceptions->trigger();
+        Find<QAction>(*rig->main, "MMO_LogExceptions")->trigger();
         send("17", "4", "00010002");
         QTRY_COMPARE(rig->log().size(), 2);
         send("17", "4", "00090001");
@@ -185,12 +186,12 @@ private slots:
 
         const QString path = rig->programDir() + "журнал.txt";
         rig->dialogs.queueSaveFile(path);
-        rig->main->MM_SaveLog->trigger();
+        Find<QAction>(*rig->main, "MM_SaveLog")->trigger();
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), rig->log().join('\n') + '\n');
 
-        TLogListBox* log = rig->main->ListBox1;
+        TLogListBox* log = Find<TLogListBox>(*rig->main, "ListBox1");
         log->setFocus();
         log->selectRow(1);
         QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::ControlModifier,

@@ -1,4 +1,5 @@
 // The exchange cycle inside the real main window, against the in-process simulator.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "link/exchange.h"
@@ -27,7 +28,7 @@ class ExchangeTest : public QObject {
     QList<Decoded> decoded;
 
     void send(const QString& a, const QString& f, const QString& d) {
-        Guarded(rig->dialogs, [&] { rig->main->Exchange->SendFrame(a, f, d); });
+        Guarded(rig->dialogs, [&] { rig->main->Core().Exchange->SendFrame(a, f, d); });
     }
     // The answer bytes shown in the log's answer lines, marks left out.
     int loggedRxBytes() const {
@@ -45,7 +46,7 @@ private slots:
         rig = std::make_unique<MainRig>();
         rig->bus.addDevice(0x01, SimModel::Korvanta10C, 1234567);
         decoded.clear();
-        rig->main->Exchange->DecodeAnswer = [this](const QString& a, const QString& f, const QString& d) {
+        rig->main->Core().Exchange->DecodeAnswer = [this](const QString& a, const QString& f, const QString& d) {
             decoded.append({a, f, d});
         };
     }
@@ -110,7 +111,7 @@ private slots:
     }
 
     void awaitingIdentKeepsTheFunctionInTheData() {
-        rig->main->State.AwaitingIdent = true;
+        rig->main->Core().State.AwaitingIdent = true;
         send("01", "2B", "");
         QTRY_COMPARE(decoded.size(), 1);
         QCOMPARE(decoded[0].address, QString("01"));
@@ -120,7 +121,7 @@ private slots:
 
     void bytesArrivingDuringTheAnswerStepBeginTheNextAnswer() {
         // A late chunk lands while the end-of-answer step handles pending events.
-        TExchange* ex = rig->main->Exchange;
+        TExchange* ex = rig->main->Core().Exchange;
         ex->Delay()->OnTimer = nullptr;  // the steps are driven by hand here
         ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
         bool injected = false;
@@ -147,7 +148,7 @@ private slots:
     void aTickDuringTheAnswerStepWaitsForIt() {
         // Delay ticks again while the step handles events: the newer answer is decoded after the
         // older one, never inside it.
-        TExchange* ex = rig->main->Exchange;
+        TExchange* ex = rig->main->Core().Exchange;
         ex->Delay()->OnTimer = nullptr;
         ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
         QTimer::singleShot(0, [&] {
@@ -164,7 +165,7 @@ private slots:
     }
 
     void aLineThatNeverGoesQuietIsCountedNotKept() {
-        TExchange* ex = rig->main->Exchange;
+        TExchange* ex = rig->main->Core().Exchange;
         ex->Delay()->OnTimer = nullptr;
         QByteArray all;
         for (int chunk = 0; chunk < 400; ++chunk) {
@@ -188,7 +189,7 @@ private slots:
     }
 
     void rxHexHoldsEveryByteOnceButStaysBounded() {
-        TExchange* ex = rig->main->Exchange;
+        TExchange* ex = rig->main->Core().Exchange;
         ex->RxHex.clear();
         ex->Comm32ReceiveData(QByteArray::fromHex("0102"));
         ex->Comm32ReceiveData(QByteArray::fromHex("03"));
@@ -212,7 +213,7 @@ private slots:
         // answer, due 500 ms after the window's end.
         const qint64 closedAt = clock.elapsed();
         QVERIFY2(closedAt >= 1990, qPrintable(QString::number(closedAt)));
-        QVERIFY(!rig->main->State.PollActive);
+        QVERIFY(!rig->main->Core().State.PollActive);
         QTest::qWait(1000);
         QCOMPARE(rig->log().filter("RX: ").size(), 1);  // the 2B answer was lost with the port
 
@@ -224,13 +225,13 @@ private slots:
 
     void noComPort() {
         rig->transport->setAvailablePorts({});
-        rig->main->State.PollActive = true;
+        rig->main->Core().State.PollActive = true;
         send("01", "04", "00010002");
         QCOMPARE(rig->dialogs.messages(), QStringList{NoComPortMessage});
         QVERIFY(rig->log().isEmpty());
         QVERIFY(rig->wire().isEmpty());
-        QVERIFY(rig->main->Exchange->TimeOut()->Enabled());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 10000);
+        QVERIFY(rig->main->Core().Exchange->TimeOut()->Enabled());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Core().State.PollActive, 10000);
     }
 
     void anOpenPortIsNotListedAgainBeforeEachSend() {

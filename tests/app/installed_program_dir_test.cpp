@@ -50,8 +50,8 @@ private slots:
         };
         {
             TMain main(dialogs, std::make_unique<SimTransport>(bus), options);
-            QCOMPARE(main.State.ProgramDir, userDir + "/");
-            QCOMPARE(main.ApplicationHelpFile, userDir + "/helpme.chm");
+            QCOMPARE(main.Core().State.ProgramDir, userDir + "/");
+            QCOMPARE(main.HelpFileOfProgramDir(), userDir + "/helpme.chm");
         }
         QVERIFY(dialogShown);
         QVERIFY(QFile::exists(userDir + "/settings.ini"));

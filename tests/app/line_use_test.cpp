@@ -1,5 +1,6 @@
 // Features that meet on the line, in the real main window against the in-process simulator at the
 // devices' own timing: the line has one user at a time.
+#include "find_control.h"
 #include "intel_hex_image.h"
 #include "main_rig.h"
 
@@ -32,10 +33,10 @@ class LineUseTest : public QObject {
     int scanDialogs = 0;
 
     void typeAddress(const QString& text) {
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(false);
-        rig->main->Fields->EditAdres->SetText(text);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(false);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText(text);
     }
-    QString busyText() const { return rig->main->StatusBar1->currentMessage(); }
+    QString busyText() const { return Find<QStatusBar>(*rig->main, "StatusBar1")->currentMessage(); }
     QStringList pollFrames(const QString& address) const {
         return {FrameText(address + "0400010002"), FrameText(address + "2B"), FrameText(address + "60"),
                 FrameText(address + "61")};
@@ -57,25 +58,25 @@ private slots:
         const QString path = rig->programDir() + "fw.hex";
         WriteFile(path, QString::fromLatin1(JoinLines(records)));
         rig->dialogs.queueOpenFile(path);
-        rig->main->N7->trigger();
+        Find<QAction>(*rig->main, "N7")->trigger();
         typeAddress("1");
 
         bool scanOffered = true;
         QString during;
         QTimer::singleShot(150, this, [&] {
-            scanOffered = rig->main->MMO_Scan->isEnabled() || rig->main->MMO_Port->isEnabled();
+            scanOffered = Find<QAction>(*rig->main, "MMO_Scan")->isEnabled() || Find<QAction>(*rig->main, "MMO_Port")->isEnabled();
             rig->main->MMO_ScanClick();
             during = busyText();
         });
-        QTest::mouseClick(rig->main->Firmware->BitBtnFW, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BitBtnFW"), Qt::LeftButton);
 
         QVERIFY(!scanOffered);
         QCOMPARE(scanDialogs, 0);
         QCOMPARE(during, LineUse::BusyText(LineUser::Upload));
         QCOMPARE(rig->dialogs.messages(), QStringList{FirmwareUpload::FileSentMessage});
         QCOMPARE(rig->bus.device(1)->loader.records(), records);
-        QVERIFY(rig->main->MMO_Scan->isEnabled());
-        QVERIFY(!rig->main->Exchange->Line().Held());
+        QVERIFY(Find<QAction>(*rig->main, "MMO_Scan")->isEnabled());
+        QVERIFY(!rig->main->Core().Exchange->Line().Held());
     }
 
     // While the poll's chain runs, nothing else that sends may start: each refuses, and the
@@ -90,35 +91,35 @@ private slots:
         QFETCH(QString, action);
         TMain& main = *rig->main;
         const std::map<QString, std::function<void()>> actions{
-            {"poll", [&] { main.Protocol->BtnAdrSendClick(); }},
-            {"send", [&] { main.Fields->SpeedButton1Click(); }},
-            {"address write", [&] { main.Protocol->BtnAnsSendClick(); }},
-            {"register write", [&] { main.Protocol->BtnRegSendClick(); }},
-            {"clock write", [&] { main.Protocol->BtnTimeSendClick(); }},
-            {"serial write", [&] { main.Protocol->BtnSNSendClick(); }},
+            {"poll", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnAdrSendClick(); }},
+            {"send", [&] { Find<TRequestFields>(main, "RequestFields")->SpeedButton1Click(); }},
+            {"address write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnAnsSendClick(); }},
+            {"register write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnRegSendClick(); }},
+            {"clock write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnTimeSendClick(); }},
+            {"serial write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnSNSendClick(); }},
             {"scan", [&] { main.MMO_ScanClick(); }},
-            {"upload", [&] { main.Firmware->BitBtnFW->click(); }},
+            {"upload", [&] { Find<QPushButton>(main, "BitBtnFW")->click(); }},
         };
         typeAddress("17");
-        main.Fields->ComboboxCommand->SetText("4");
-        main.Answer->EditAnswerAdr->SetText("17");
-        main.Answer->AnswerSpeed->setCurrentIndex(3);
-        main.Answer->EditTime->SetText("09:05");
-        main.Answer->EditSN->SetText("5");
+        Find<TAlignEdit>(main, "ComboboxCommand")->SetText("4");
+        Find<TAlignEdit>(main, "EditAnswerAdr")->SetText("17");
+        Find<QComboBox>(main, "AnswerSpeed")->setCurrentIndex(3);
+        Find<TMyMaskEdit>(main, "EditTime")->SetText("09:05");
+        Find<TAlignEdit>(main, "EditSN")->SetText("5");
 
         // Acts once the chain's identification request has gone out, whatever the machine's pace.
         bool pollOffered = true;
         bool acted = false;
-        connect(main.ListBox1->model(), &QAbstractItemModel::rowsInserted, this, [&] {
-            if (acted || !main.ListBox1->Lines().constLast().startsWith("TX:  112B"))
+        connect(Find<TLogListBox>(main, "ListBox1")->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (acted || !Find<TLogListBox>(main, "ListBox1")->Lines().constLast().startsWith("TX:  112B"))
                 return;
             acted = true;
             QTimer::singleShot(0, this, [&] {
-                pollOffered = main.BtnAdrSend->isEnabled();
+                pollOffered = Find<QPushButton>(main, "BtnAdrSend")->isEnabled();
                 actions.at(action)();
             });
         });
-        QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(main, "BtnAdrSend"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(acted && !busyText().isEmpty(), 10000);
         QVERIFY(!pollOffered);
         QCOMPARE(busyText(), LineUse::BusyText(LineUser::Poll));
@@ -126,20 +127,20 @@ private slots:
         QCOMPARE(scanDialogs, 0);
 
         // The chain ends with the date, untouched, and gives the line back at once.
-        QTRY_VERIFY_WITH_TIMEOUT(main.BtnAdrSend->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>(main, "BtnAdrSend")->isEnabled(), 10000);
         QCOMPARE(rig->wire(), pollFrames("11"));
-        QVERIFY(main.State.PollActive);
-        QCOMPARE(main.Answer->EditSN->Text(), QString("1234567"));
+        QVERIFY(main.Core().State.PollActive);
+        QCOMPARE(Find<TAlignEdit>(main, "EditSN")->Text(), QString("1234567"));
     }
 
     // A double click used to send a second read into the first one's answers.
     void doubleClickOnPollSendsOnePoll() {
         typeAddress("17");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(rig->main->BtnAdrSend->isEnabled(), 10000);
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<QPushButton>(*rig->main, "BtnAdrSend")->isEnabled(), 10000);
         QCOMPARE(rig->wire(), pollFrames("11"));
-        QCOMPARE(rig->main->Answer->EditTypeDevice->Text().isEmpty(), false);
+        QCOMPARE(Find<TAlignEdit>(*rig->main, "EditTypeDevice")->Text().isEmpty(), false);
         for (const QString& line : rig->log())
             QVERIFY2(!line.contains(TExchange::ChecksumErrorMark), qPrintable(line));
     }
@@ -147,22 +148,22 @@ private slots:
     // A device that never answers holds the poll's line until its window closes, no longer.
     void silentDeviceGivesTheLineBackWithTheWindow() {
         typeAddress("99");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
-        QVERIFY(rig->main->Exchange->Line().Held());
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Exchange->Line().Held(), 10000);
-        QVERIFY(!rig->main->State.PollActive);
-        QVERIFY(rig->main->BtnAdrSend->isEnabled());
-        QVERIFY(rig->main->Fields->SpeedButton1->isEnabled());
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
+        QVERIFY(rig->main->Core().Exchange->Line().Held());
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Core().Exchange->Line().Held(), 10000);
+        QVERIFY(!rig->main->Core().State.PollActive);
+        QVERIFY(Find<QPushButton>(*rig->main, "BtnAdrSend")->isEnabled());
+        QVERIFY(Find<QPushButton>(*rig->main, "SpeedButton1")->isEnabled());
     }
 
     // The clock write waits 100 ms between its frames; a close meanwhile ends it.
     void closingDuringTheClockWritesPauseSendsNothingMore() {
         typeAddress("17");
-        rig->main->Answer->EditTime->SetText("09:05");
-        rig->main->Answer->BtnTimeSend->setEnabled(true);
+        Find<TMyMaskEdit>(*rig->main, "EditTime")->SetText("09:05");
+        Find<QPushButton>(*rig->main, "BtnTimeSend")->setEnabled(true);
         // The pause starts once the clock frame has gone out; the close comes inside it.
         QTimer::singleShot(20, this, [this] { rig->main->close(); });
-        QTest::mouseClick(rig->main->Answer->BtnTimeSend, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnTimeSend"), Qt::LeftButton);
         QVERIFY(!rig->main->isVisible());
         QCOMPARE(rig->transport->openCount(), 1);
         QVERIFY(!rig->transport->isOpen());

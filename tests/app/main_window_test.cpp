@@ -1,4 +1,5 @@
 // The main window as it comes up: its controls, their first state, placement, keys and closing.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "app/tlogo.h"
@@ -80,8 +81,8 @@ private slots:
         }
         for (const char* name : {"BtnAnsSend", "BtnTimeSend", "BtnRegSend", "BtnSNSend"})
             QVERIFY2(!find(m, name)->isEnabled(), name);
-        QVERIFY(m.BtnAdrSend->isEnabled());
-        QVERIFY(m.Fields->SpeedButton1->isEnabled());
+        QVERIFY(Find<QPushButton>(m, "BtnAdrSend")->isEnabled());
+        QVERIFY(Find<QPushButton>(m, "SpeedButton1")->isEnabled());
         for (const char* name : {"LabelFW", "ProgressBarFW1", "AlignEditFW", "BitBtnFW", "BitBtnFWCancel",
                                  "ListFullCmd", "CheckListBox1", "ListBox0"})
             QVERIFY2(find(m, name)->isHidden(), name);
@@ -96,17 +97,16 @@ private slots:
                               {"BtnDel", "Удалить выделенную команду"}})
             QCOMPARE(find(m, h.name)->toolTip(), QString(h.text));
 
-        QCOMPARE(m.Answer->AnswerSpeed->count(), 8);
-        QCOMPARE(m.Answer->AnswerSpeed->itemText(0), QString("1200"));
-        QCOMPARE(m.Answer->AnswerSpeed->itemText(7), QString("230400"));
-        QCOMPARE(m.StatusPanel0->width(), 50);
-        QVERIFY(m.StatusPanel0->text().isEmpty());
-        QCOMPARE(m.State.CommandFileName, QString("lqazswistcommand.txt"));
-        QCOMPARE(m.State.DeviceTypeFileName, QString("tip_device.txt"));
-        QCOMPARE(m.State.SerialListFileName, QString("sn_device.txt"));
-        QCOMPARE(m.State.ProgramDir, rig.programDir());
-        QCOMPARE(m.ApplicationHelpFile, rig.programDir() + "helpme.chm");
-        QCOMPARE(m.HelpFile, QString(".\\helpme.chm"));
+        QCOMPARE(Find<QComboBox>(m, "AnswerSpeed")->count(), 8);
+        QCOMPARE(Find<QComboBox>(m, "AnswerSpeed")->itemText(0), QString("1200"));
+        QCOMPARE(Find<QComboBox>(m, "AnswerSpeed")->itemText(7), QString("230400"));
+        QCOMPARE(Find<QLabel>(m, "StatusPanel0")->width(), 50);
+        QVERIFY(Find<QLabel>(m, "StatusPanel0")->text().isEmpty());
+        QCOMPARE(m.Core().State.CommandFileName, QString("lqazswistcommand.txt"));
+        QCOMPARE(m.Core().State.DeviceTypeFileName, QString("tip_device.txt"));
+        QCOMPARE(m.Core().State.SerialListFileName, QString("sn_device.txt"));
+        QCOMPARE(m.Core().State.ProgramDir, rig.programDir());
+        QCOMPARE(m.HelpFileOfProgramDir(), rig.programDir() + "helpme.chm");
         QCOMPARE(m.findChild<QObject*>("Delay")->property("objectName").toString(), QString("Delay"));
         QVERIFY(m.findChild<QObject*>("TimeOut"));
         QVERIFY(m.findChild<QObject*>("TimerStatus"));
@@ -122,23 +122,23 @@ private slots:
             const char* name;
             const char* text;
         };
-        for (const Item& i : {Item{m.MM_cmdfile, "MM_cmdfile", "Открыть файл команд"},
-                              {m.N5, "N5", "Сохранить команды как ..."}, {m.N4, "N4", "Открыть файл данных"},
-                              {m.N7, "N7", "Обновить FirmWare ( Hex )"}, {m.MM_Exit, "MM_Exit", "&Выход"},
-                              {m.MMO_Port, "MMO_Port", "Порт..."}, {m.MM_AddCommand, "MM_AddCommand", "Добавить..."},
-                              {m.N3, "N3", "Справка"}, {m.N6, "N6", "Поддержка"}}) {
+        for (const Item& i : {Item{Find<QAction>(m, "MM_cmdfile"), "MM_cmdfile", "Открыть файл команд"},
+                              {Find<QAction>(m, "N5"), "N5", "Сохранить команды как ..."}, {Find<QAction>(m, "N4"), "N4", "Открыть файл данных"},
+                              {Find<QAction>(m, "N7"), "N7", "Обновить FirmWare ( Hex )"}, {Find<QAction>(m, "MM_Exit"), "MM_Exit", "&Выход"},
+                              {Find<QAction>(m, "MMO_Port"), "MMO_Port", "Порт..."}, {Find<QAction>(m, "MM_AddCommand"), "MM_AddCommand", "Добавить..."},
+                              {Find<QAction>(m, "N3"), "N3", "Справка"}, {Find<QAction>(m, "N6"), "N6", "Поддержка"}}) {
             QCOMPARE(i.action->objectName(), QString(i.name));
             QCOMPARE(i.action->text(), QString(i.text));
         }
-        for (QAction* a : {m.MM_cmdfile, m.N5, m.N4, m.MMO_Port, m.MM_AddCommand, m.N3})
+        for (QAction* a : {Find<QAction>(m, "MM_cmdfile"), Find<QAction>(m, "N5"), Find<QAction>(m, "N4"), Find<QAction>(m, "MMO_Port"), Find<QAction>(m, "MM_AddCommand"), Find<QAction>(m, "N3")})
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
-        QCOMPARE(m.MM_File->title(), QString("&Файл"));
-        QCOMPARE(m.MM_Options->title(), QString("&Опции"));
-        QCOMPARE(m.BaseCommand->title(), QString("Команды"));
-        QCOMPARE(m.N1->title(), QString("Помощь"));
-        QCOMPARE(m.BaseDevice->title(), QString("Устройства"));
+        QCOMPARE(Find<QMenu>(m, "MM_File")->title(), QString("&Файл"));
+        QCOMPARE(Find<QMenu>(m, "MM_Options")->title(), QString("&Опции"));
+        QCOMPARE(Find<QMenu>(m, "BaseCommand")->title(), QString("Команды"));
+        QCOMPARE(Find<QMenu>(m, "N1")->title(), QString("Помощь"));
+        QCOMPARE(Find<QMenu>(m, "BaseDevice")->title(), QString("Устройства"));
         QStringList models;
-        for (QAction* a : m.BaseDevice->actions())
+        for (QAction* a : Find<QMenu>(m, "BaseDevice")->actions())
             models << a->text();
         QCOMPARE(models, (QStringList{"Korvanta10", "Korvanta10C", "Korvanta10C-X", "Korvanta10C-X-H"}));
     }
@@ -146,37 +146,37 @@ private slots:
     void firstActivationSetsTheFieldsOnce() {
         MainRig rig(false);
         TMain& m = *rig.main;
-        m.Fields->EditAdres->SetText("17");
-        m.Fields->CheckBoxHEXCommand->setChecked(true);
-        m.Answer->EditSN->SetText("5");
-        m.Commands->BtnEdit->setEnabled(true);
+        Find<TAlignEdit>(m, "EditAdres")->SetText("17");
+        Find<QCheckBox>(m, "CheckBoxHEXCommand")->setChecked(true);
+        Find<TAlignEdit>(m, "EditSN")->SetText("5");
+        Find<QToolButton>(m, "BtnEdit")->setEnabled(true);
         const QString before = QTime::currentTime().toString("HH:mm");
         m.show();
         m.activateWindow();
         QTRY_VERIFY(m.FieldsInitialised());
         const QString after = QTime::currentTime().toString("HH:mm");
-        QVERIFY(m.Fields->EditData->Text().isEmpty());
-        QVERIFY(m.Fields->EditAdres->Text().isEmpty());
-        QVERIFY(m.Fields->ComboboxCommand->Text().isEmpty());
-        QVERIFY(m.Answer->EditAnswerAdr->Text().isEmpty());
-        QVERIFY(m.Answer->EditTypeDevice->Text().isEmpty());
-        QVERIFY(m.Answer->EditSN->Text().isEmpty());
-        QVERIFY(!m.Fields->CheckBoxHEXAdr->isChecked());
-        QVERIFY(!m.Fields->CheckBoxHEXCommand->isChecked());
-        QVERIFY(!m.Commands->BtnEdit->isEnabled());
-        QVERIFY(!m.Commands->BtnDel->isEnabled());
-        QVERIFY(!m.Answer->EditTypeDevice->isEnabled());
-        QVERIFY(!m.Answer->EditSN->isEnabled());
-        QVERIFY(m.EditTime->Text() == before || m.EditTime->Text() == after);
-        QCOMPARE(m.Answer->DateTimePicker1->date(), QDate::currentDate());
-        QCOMPARE(m.EditTime->parentWidget(), static_cast<QWidget*>(m.Answer));
-        QCOMPARE(m.EditTime->geometry().topLeft(), QPoint(288, 40));
-        QCOMPARE(m.EditTime->width(), 79);
+        QVERIFY(Find<TEdit>(m, "EditData")->Text().isEmpty());
+        QVERIFY(Find<TAlignEdit>(m, "EditAdres")->Text().isEmpty());
+        QVERIFY(Find<TAlignEdit>(m, "ComboboxCommand")->Text().isEmpty());
+        QVERIFY(Find<TAlignEdit>(m, "EditAnswerAdr")->Text().isEmpty());
+        QVERIFY(Find<TAlignEdit>(m, "EditTypeDevice")->Text().isEmpty());
+        QVERIFY(Find<TAlignEdit>(m, "EditSN")->Text().isEmpty());
+        QVERIFY(!Find<QCheckBox>(m, "CheckBoxHEXAdr")->isChecked());
+        QVERIFY(!Find<QCheckBox>(m, "CheckBoxHEXCommand")->isChecked());
+        QVERIFY(!Find<QToolButton>(m, "BtnEdit")->isEnabled());
+        QVERIFY(!Find<QToolButton>(m, "BtnDel")->isEnabled());
+        QVERIFY(!Find<TAlignEdit>(m, "EditTypeDevice")->isEnabled());
+        QVERIFY(!Find<TAlignEdit>(m, "EditSN")->isEnabled());
+        QVERIFY(Find<TMyMaskEdit>(m, "EditTime")->Text() == before || Find<TMyMaskEdit>(m, "EditTime")->Text() == after);
+        QCOMPARE(Find<QDateEdit>(m, "DateTimePicker1")->date(), QDate::currentDate());
+        QCOMPARE(Find<TMyMaskEdit>(m, "EditTime")->parentWidget(), static_cast<QWidget*>(Find<AnswerPanel>(m, "GroupBox1")));
+        QCOMPARE(Find<TMyMaskEdit>(m, "EditTime")->geometry().topLeft(), QPoint(288, 40));
+        QCOMPARE(Find<TMyMaskEdit>(m, "EditTime")->width(), 79);
 
         // A box closing gives the focus back: that is no new first activation.
-        m.Fields->EditAdres->SetText("17");
+        Find<TAlignEdit>(m, "EditAdres")->SetText("17");
         m.FormActivate();
-        QCOMPARE(m.Fields->EditAdres->Text(), QString("17"));
+        QCOMPARE(Find<TAlignEdit>(m, "EditAdres")->Text(), QString("17"));
     }
 
     void splashIsCentredAndClosesByItselfOrByAKey() {
@@ -253,30 +253,30 @@ private slots:
     void splitterKeepsTheDataFieldTwentyPixelsNarrower() {
         MainRig rig;
         TMain& m = *rig.main;
-        QTRY_COMPARE(m.Fields->EditData->width(), m.Panel1->width() - 20);
-        m.Splitter1->setSizes({400, 590});
-        QTRY_COMPARE(m.Panel1->width(), 400);
-        QTRY_COMPARE(m.Fields->EditData->width(), 380);
-        QCOMPARE(m.Splitter1->handleWidth(), 2);
-        QVERIFY(m.Panel1->minimumWidth() == 310);
+        QTRY_COMPARE(Find<TEdit>(m, "EditData")->width(), Find<QWidget>(m, "Panel1")->width() - 20);
+        Find<QSplitter>(m, "Splitter1")->setSizes({400, 590});
+        QTRY_COMPARE(Find<QWidget>(m, "Panel1")->width(), 400);
+        QTRY_COMPARE(Find<TEdit>(m, "EditData")->width(), 380);
+        QCOMPARE(Find<QSplitter>(m, "Splitter1")->handleWidth(), 2);
+        QVERIFY(Find<QWidget>(m, "Panel1")->minimumWidth() == 310);
     }
 
     void f1ReleasedInAnyFieldRunsHelp() {
         MainRig rig;
-        QSignalSpy help(rig.main->N3, &QAction::triggered);
-        rig.main->Fields->EditData->setFocus();
-        QTest::keyClick(rig.main->Fields->EditData, Qt::Key_F1);
+        QSignalSpy help(Find<QAction>(*rig.main, "N3"), &QAction::triggered);
+        Find<TEdit>(*rig.main, "EditData")->setFocus();
+        QTest::keyClick(Find<TEdit>(*rig.main, "EditData"), Qt::Key_F1);
         QCOMPARE(help.count(), 1);
-        QTest::keyClick(rig.main->Fields->EditData, Qt::Key_F2);
+        QTest::keyClick(Find<TEdit>(*rig.main, "EditData"), Qt::Key_F2);
         QCOMPARE(help.count(), 1);
     }
 
     void closingClosesThePort() {
         MainRig rig;
         rig.bus.addDevice(0x01);
-        Guarded(rig.dialogs, [&] { rig.main->Exchange->SendFrame("01", "04", "00010002"); });
+        Guarded(rig.dialogs, [&] { rig.main->Core().Exchange->SendFrame("01", "04", "00010002"); });
         QVERIFY(rig.transport->isOpen());
-        rig.main->MM_Exit->trigger();
+        Find<QAction>(*rig.main, "MM_Exit")->trigger();
         QVERIFY(!rig.transport->isOpen());
         QVERIFY(!rig.main->isVisible());
     }

@@ -1,5 +1,6 @@
 // Ports as people know them: what the system knows of each port, a port path typed by hand, and
 // the hint when the user may not open the port.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/request_fields.h"
@@ -26,7 +27,7 @@ class PortNamesTest : public QObject {
             ran = true;
             body(static_cast<TConfigForm&>(dialog));
         };
-        rig->main->MMO_Port->trigger();
+        Find<QAction>(*rig->main, "MMO_Port")->trigger();
         QVERIFY(ran);
     }
     QString storedPort() const {
@@ -67,9 +68,9 @@ private slots:
             QTest::mouseClick(form.ButtonSaveSet, Qt::LeftButton);
         });
         QCOMPARE(storedPort(), link);
-        QCOMPARE(rig->main->Comm32->CommPort(), link);
-        rig->main->Fields->EditAdres->SetText("17");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
+        QCOMPARE(rig->main->Core().Comm32->CommPort(), link);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText("17");
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(rig->log().size() >= 2, 10000);
         QCOMPARE(rig->transport->settings().port, link);
         QVERIFY(rig->dialogs.messages().isEmpty());
@@ -84,13 +85,13 @@ private slots:
         });
         QCOMPARE(rig->dialogs.messages(), QStringList{TConfigForm::PortNotFoundMessage.arg("/dev/ttyNOPE")});
         QCOMPARE(storedPort(), before);
-        QCOMPARE(rig->main->Comm32->CommPort(), QString("SIM"));
+        QCOMPARE(rig->main->Core().Comm32->CommPort(), QString("SIM"));
     }
 
     void lackOfPermissionAddsTheHintToTheComponentsText() {
         rig->transport->setOpenFailure(OpenFailure::NoPermission);
-        rig->main->Fields->EditAdres->SetText("17");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText("17");
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
         QTRY_COMPARE(rig->dialogs.messages().size(), 1);
         const QStringList lines = rig->dialogs.messages().first().split('\n');
         QCOMPARE(lines, (QStringList{"Oшибка открытия com порта!", TComm32::PermissionHint}));

@@ -1,4 +1,5 @@
 // The port settings in the running window: first start, the menu item and the status bar.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "link/ui/config_form.h"
@@ -40,14 +41,14 @@ private slots:
         QCOMPARE(QString::fromLatin1(ini.readAll()),
                  QString("[Port]\r\nPort=SIM\r\nBoudRate=2\r\nBitsSize=1\r\nParity=2\r\nStopBits=0\r\nStreem=2\r\n"
                          "BufferRX=0\r\nBufferTX=0\r\n"));
-        QCOMPARE(main.Comm32->CommPort(), QString("SIM"));
-        QCOMPARE(main.Comm32->FlowControl(), FlowControlSetting::fcNone);
+        QCOMPARE(main.Core().Comm32->CommPort(), QString("SIM"));
+        QCOMPARE(main.Core().Comm32->FlowControl(), FlowControlSetting::fcNone);
     }
 
     void statusBarDescribesThePort() {
         MainRig rig(true, "[Port]\r\nPort=SIM\r\nBoudRate=4\r\nParity=1\r\nStopBits=2\r\n");
-        QCOMPARE(rig.main->StatusPanel1->text(), QString("Порт: "));
-        QTRY_COMPARE(rig.main->StatusPanel1->text(), QString("SIM, 19200, 8, нет, нечет, 2"));
+        QCOMPARE(Find<QLabel>(*rig.main, "StatusPanel1")->text(), QString("Порт: "));
+        QTRY_COMPARE(Find<QLabel>(*rig.main, "StatusPanel1")->text(), QString("SIM, 19200, 8, нет, нечет, 2"));
     }
 
     void menuItemAppliesWhatTheDialogSaved() {
@@ -62,10 +63,10 @@ private slots:
             form->ComboParity->setCurrentIndex(3);
             QTest::mouseClick(form->ButtonSaveSet, Qt::LeftButton);
         };
-        rig.main->MMO_Port->trigger();
+        Find<QAction>(*rig.main, "MMO_Port")->trigger();
         QCOMPARE(placedAt, QPoint(rig.main->x() + 190, rig.main->y()));
-        QCOMPARE(rig.main->Comm32->Parity(), ParitySetting::pMark);
-        QTRY_VERIFY(rig.main->StatusPanel1->text().contains(", маркер"));
+        QCOMPARE(rig.main->Core().Comm32->Parity(), ParitySetting::pMark);
+        QTRY_VERIFY(Find<QLabel>(*rig.main, "StatusPanel1")->text().contains(", маркер"));
     }
 };
 

@@ -1,4 +1,5 @@
 // The support window, the help command (a "helpme.chm" or our own help window) and the pictures.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "app/tformsupport.h"
@@ -45,7 +46,7 @@ class SupportAndHelpTest : public QObject {
             check(*form);
             QTest::mouseClick(form->btn1, Qt::LeftButton);
         });
-        main.N6->trigger();
+        Find<QAction>(main, "N6")->trigger();
         QVERIFY(seen);
     }
 
@@ -119,7 +120,7 @@ private slots:
         QTemporaryDir elsewhere;
         QDir::setCurrent(elsewhere.path());
         MainRig rig;
-        rig.main->N3->trigger();
+        Find<QAction>(*rig.main, "N3")->trigger();
         THelpViewer* viewer = helpViewer(*rig.main);
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
@@ -143,8 +144,8 @@ private slots:
         viewer->hide();
         // The offscreen platform does not hand the activation back by itself when a window hides.
         QApplication::setActiveWindow(rig.main.get());
-        rig.main->Fields->EditData->setFocus();
-        QTest::keyClick(rig.main->Fields->EditData, Qt::Key_F1);
+        Find<TEdit>(*rig.main, "EditData")->setFocus();
+        QTest::keyClick(Find<TEdit>(*rig.main, "EditData"), Qt::Key_F1);
         QCOMPARE(helpViewer(*rig.main), viewer);
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->Browser()->source(), viewer->ContentsUrl());
@@ -154,7 +155,7 @@ private slots:
 
     void helpSearchFindsWordsOfThePages() {
         MainRig rig;
-        rig.main->N3->trigger();
+        Find<QAction>(*rig.main, "N3")->trigger();
         THelpViewer* viewer = helpViewer(*rig.main);
         QHelpSearchEngine* search = viewer->Engine()->searchEngine();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->SearchReady(), 20000);
@@ -173,12 +174,12 @@ private slots:
         QDir::setCurrent(current.path());
         MainRig rig;
         WriteFile(rig.programDir() + "helpme.chm", "ITSF");
-        rig.main->N3->trigger();
+        Find<QAction>(*rig.main, "N3")->trigger();
         QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile(rig.programDir() + "helpme.chm")});
 
         // A file dialog that moved the current folder moves the help looked for first.
         WriteFile(current.filePath("helpme.chm"), "ITSF");
-        rig.main->N3->trigger();
+        Find<QAction>(*rig.main, "N3")->trigger();
         QCOMPARE(desktop.opened.last(),
                  QUrl::fromLocalFile(QDir(current.path()).absoluteFilePath("helpme.chm")));
         QVERIFY(!helpViewer(*rig.main));
@@ -189,7 +190,7 @@ private slots:
         QDir::setCurrent(current.path());
         MainRig rig;
         rig.main->Options().executableDir = bare.path();
-        rig.main->N3->trigger();
+        Find<QAction>(*rig.main, "N3")->trigger();
         QCOMPARE(rig.dialogs.messages(), QStringList{"Справка не найдена."});
         QVERIFY(!helpViewer(*rig.main));
     }

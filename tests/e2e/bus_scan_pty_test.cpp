@@ -1,5 +1,6 @@
 // The bus scan over the real serial path: korvanta-sim's devices on a pseudo-terminal, paced at
 // the line speed, found with the scan's short waits.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -48,12 +49,12 @@ private slots:
                 found << cellText(form, r, 0) + " " + cellText(form, r, 1) + " " + cellText(form, r, 2) +
                              " " + cellText(form, r, 4);
         };
-        main->MMO_Scan->trigger();
+        Find<QAction>(*main, "MMO_Scan")->trigger();
         QCOMPARE(found, (QStringList{"3 (03h) 19200 Korvanta10C 01 111 111",
                                      "9 (09h) 19200 Korvanta10C-X 02 222 222"}));
         // Twelve reads and two identifications, nothing else, and nothing of it in the log.
         QCOMPARE(sim.loggedRequests().size(), 14);
-        QCOMPARE(main->ListBox1->Count(), 0);
+        QCOMPARE(Find<TLogListBox>(*main, "ListBox1")->Count(), 0);
         QVERIFY(dialogs.messages().isEmpty());
     }
 
@@ -73,7 +74,7 @@ private slots:
             for (int r = 0; r < form.GridDevices->rowCount(); ++r)
                 found << cellText(form, r, 0) + " " + cellText(form, r, 4);
         };
-        main->MMO_Scan->trigger();
+        Find<QAction>(*main, "MMO_Scan")->trigger();
         QCOMPARE(found, (QStringList{"3 (03h) 00 003 030", "4 (04h) 00 004 002"}));
         QVERIFY(rig.dialogs.messages().isEmpty());
     }

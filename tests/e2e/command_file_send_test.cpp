@@ -1,5 +1,6 @@
 // A stored request goes over the real serial path: a command file opened in the file dialog, an
 // entry clicked, "Отправить", and korvanta-sim answering as its own process.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -30,15 +31,15 @@ private slots:
 
         TMain& main = rig.main();
         main.show();
-        QTRY_VERIFY(main.StatusPanel1->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
+        QTRY_VERIFY(Find<QLabel>(main, "StatusPanel1")->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
 
         dialogs.queueOpenFile(commands);
-        QTest::mouseClick(main.Commands->btnCmdFile, Qt::LeftButton);
-        QListWidget* list = main.Commands->ListCommand;
+        QTest::mouseClick(Find<QToolButton>(main, "btnCmdFile"), Qt::LeftButton);
+        QListWidget* list = Find<QListWidget>(main, "ListCommand");
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(1)->text(), QString("2 Read registers"));
 
-        TRequestFields& f = *main.Fields;
+        TRequestFields& f = *Find<TRequestFields>(main, "RequestFields");
         f.EditAdres->setFocus();
         QTest::keyClicks(f.EditAdres, "17");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
@@ -46,10 +47,10 @@ private slots:
         QCOMPARE(f.EditData->Text(), QString("00010002"));
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(main.ListBox1->Count(), 2, 10000);
-        QCOMPARE(main.ListBox1->Line(0), QString("TX:  110400010002229B"));
-        QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04 "),
-                 qPrintable(main.ListBox1->Line(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(Find<TLogListBox>(main, "ListBox1")->Count(), 2, 10000);
+        QCOMPARE(Find<TLogListBox>(main, "ListBox1")->Line(0), QString("TX:  110400010002229B"));
+        QVERIFY2(Find<TLogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04 "),
+                 qPrintable(Find<TLogListBox>(main, "ListBox1")->Line(1)));
         QCOMPARE(sim.loggedRequests(), QStringList{"11 04 00 01 00 02 22 9B"});
         QVERIFY(dialogs.messages().isEmpty());
     }

@@ -1,6 +1,7 @@
 // Writes over the whole serial path: korvanta-sim as its own process on a pseudo-terminal, the
 // main window with its real serial component. A device that has taken a new speed no longer
 // hears the old one: the port must follow it.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -38,14 +39,14 @@ class DeviceWritesRoundTripTest : public QObject {
     void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Polls and waits for the exchange window to close the port again.
     void poll(const QString& address) {
-        main->Fields->EditAdres->SetText(address);
-        click(main->BtnAdrSend);
-        QTRY_VERIFY_WITH_TIMEOUT(!main->State.PollActive, 10000);
-        QVERIFY(!main->Comm32->Connected());
+        Find<TAlignEdit>(*main, "EditAdres")->SetText(address);
+        click(Find<QPushButton>(*main, "BtnAdrSend"));
+        QTRY_VERIFY_WITH_TIMEOUT(!main->Core().State.PollActive, 10000);
+        QVERIFY(!main->Core().Comm32->Connected());
     }
-    void waitForTheWindowToClose() { QTRY_VERIFY_WITH_TIMEOUT(!main->Comm32->Connected(), 10000); }
+    void waitForTheWindowToClose() { QTRY_VERIFY_WITH_TIMEOUT(!main->Core().Comm32->Connected(), 10000); }
     bool logged(const QString& start) const {
-        return std::any_of(main->ListBox1->Lines().begin(), main->ListBox1->Lines().end(),
+        return std::any_of(Find<TLogListBox>(*main, "ListBox1")->Lines().begin(), Find<TLogListBox>(*main, "ListBox1")->Lines().end(),
                            [&](const QString& line) { return line.startsWith(start); });
     }
 
@@ -62,7 +63,7 @@ private slots:
         // The first activation empties the fields: it must be over before they are filled.
         if (!QTest::qWaitForWindowActive(main))
             main->FormActivate();
-        AnswerPanel& panel = *main->Answer;
+        AnswerPanel& panel = *Find<AnswerPanel>(*main, "GroupBox1");
 
         poll("17");
         QCOMPARE(panel.EditAnswerAdr->Text(), QString("17"));

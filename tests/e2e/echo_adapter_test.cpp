@@ -1,5 +1,6 @@
 // An adapter that hears its own transmission, over the real serial path: korvanta-sim hands every
 // request back ahead of its answer, and with the echo option the poll reads as on a clean line.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -27,18 +28,18 @@ class EchoAdapterTest : public QObject {
             return {"simulator did not start"};
         TMain* const main = &rig.main();
         if (echoOption)
-            main->MMO_Echo->trigger();
-        main->Fields->EditAdres->SetText("17");
-        QTest::mouseClick(main->BtnAdrSend, Qt::LeftButton);
+            Find<QAction>(*main, "MMO_Echo")->trigger();
+        Find<TAlignEdit>(*main, "EditAdres")->SetText("17");
+        QTest::mouseClick(Find<QPushButton>(*main, "BtnAdrSend"), Qt::LeftButton);
         // The poll's four answers are decoded once the date answer has been logged: each answer is
         // decoded right after its log line.
         const bool dateAnswered = QTest::qWaitFor(
-            [&] { return main->ListBox1->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
+            [&] { return Find<TLogListBox>(*main, "ListBox1")->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
             10000);
-        *log = main->ListBox1->Lines();
+        *log = Find<TLogListBox>(*main, "ListBox1")->Lines();
         if (!dateAnswered)
             return {"no date answer"};
-        const AnswerPanel& a = *main->Answer;
+        const AnswerPanel& a = *Find<AnswerPanel>(*main, "GroupBox1");
         return {a.EditAnswerAdr->Text(), a.AnswerSpeed->currentText(), a.EditTypeDevice->Text(),
                 a.EditSN->Text()};
     }

@@ -1,5 +1,6 @@
 // A firmware upload over the real serial path: the main window with its real serial component on
 // the link of korvanta-sim, running as its own process.
+#include "find_control.h"
 #include "intel_hex_image.h"
 #include "main_rig.h"
 #include "sim_window.h"
@@ -36,13 +37,13 @@ void Upload(SimWindow& rig, const QList<QByteArray>& image, const QString& addre
     TMain& main = rig.main();
     main.show();
     rig.dialogs.queueOpenFile(rig.path("image.hex"));
-    main.N7->trigger();
-    main.Fields->EditAdres->SetText(address);
+    Find<QAction>(main, "N7")->trigger();
+    Find<TAlignEdit>(main, "EditAdres")->SetText(address);
     QTest::mouseClick(StartButton(main), Qt::LeftButton);
 }
 
 QStringList LogLines(TMain& main, const QString& pattern) {
-    return main.ListBox1->Lines().filter(QRegularExpression(pattern));
+    return Find<TLogListBox>(main, "ListBox1")->Lines().filter(QRegularExpression(pattern));
 }
 
 } // namespace
@@ -62,10 +63,10 @@ private slots:
         TMain& main = rig.main();
         main.show();
         dialogs.queueOpenFile(rig.path("image.hex"));
-        main.N7->trigger();
+        Find<QAction>(main, "N7")->trigger();
         QCOMPARE(StartButton(main)->text(), FirmwarePanel::StartCaption);
 
-        main.Fields->EditAdres->SetText("1");
+        Find<TAlignEdit>(main, "EditAdres")->SetText("1");
         QTest::mouseClick(StartButton(main), Qt::LeftButton);
 
         QStringList expected{SpacedText(BuildFirmwareFrame("01", "EA", StartRequestText)->bytes).trimmed()};
@@ -82,7 +83,7 @@ private slots:
     void broadcastThroughAnEchoingAdapterAtNineThousandSixHundred() {
         SimWindow rig({"--device", "1:10C", "--echo"});
         QVERIFY(rig.simReady());
-        rig.main().MMO_Echo->trigger();
+        Find<QAction>(rig.main(), "MMO_Echo")->trigger();
         const QList<QByteArray> image = IntelHexImage(10, 16, false);
         Upload(rig, image, "0");
 
@@ -118,7 +119,7 @@ private slots:
                      .size(),
                  1);
         QCOMPARE(StartButton(rig.main())->text(), FirmwarePanel::StartCaption);
-        QVERIFY(rig.main().N7->isEnabled());
+        QVERIFY(Find<QAction>(rig.main(), "N7")->isEnabled());
     }
 };
 

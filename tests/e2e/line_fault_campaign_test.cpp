@@ -3,6 +3,7 @@
 // and echoed requests; then the line itself pulled away in the middle of exchanges, again and
 // again. The program logs what came, decodes only sound answers, never crashes, reports each lost
 // line once, and the next exchange works.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_process.h"
 #include "sim_window.h"
@@ -53,33 +54,33 @@ private slots:
         TMain& main = rig.main();
         main.show();
         int decoded = 0, unsound = 0;
-        main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
+        main.Core().Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
             ++decoded;
             if (!soundAnswer(a, f, d))
                 ++unsound;
-            main.Decoder->DecodeAnswer(a, f, d);
+            main.Core().Decoder->DecodeAnswer(a, f, d);
         };
 
         const int polls = 4, reads = envCount("KONF_FAULT_READS", 140);
         for (int round = 0; round < polls; ++round) {
             PollAddress(main, "17");
-            QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!main.Core().State.PollActive, 10000);
         }
         // Reads one after another, through windows that open and close, so late answers land in
         // later exchanges.
         for (int read = 0; read < reads; ++read) {
-            Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+            Guarded(dialogs, [&] { main.Core().Exchange->SendFrame("11", "04", "00010002"); });
             QTest::qWait(150);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
-        const int rxLines = main.ListBox1->Lines().filter("RX: ").size();
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Core().Exchange->TimeOut()->Enabled(), 10000);
+        const int rxLines = Find<TLogListBox>(main, "ListBox1")->Lines().filter("RX: ").size();
         QCOMPARE(unsound, 0);
 
         dialogs.clear();
         PollAddress(main, "18");
-        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 10000);
-        QCOMPARE(main.Answer->EditAnswerAdr->Text(), QString("18"));
-        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(Find<TAlignEdit>(main, "EditSN")->Text(), QString("7654321"), 10000);
+        QCOMPARE(Find<TAlignEdit>(main, "EditAnswerAdr")->Text(), QString("18"));
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Core().State.PollActive, 10000);
 
         QVERIFY(sim.stop());
         const QString injected = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
@@ -98,7 +99,7 @@ private slots:
         const std::unique_ptr<TMain> owned = MainOnRealPort(dir.path() + "/", dialogs);
         TMain& main = *owned;
         int answers = 0;
-        main.Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++answers; };
+        main.Core().Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++answers; };
 
         const int drops = envCount("KONF_LINE_DROPS", 100);
         for (int drop = 0; drop < drops; ++drop) {
@@ -106,7 +107,7 @@ private slots:
                 sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
                 QVERIFY(sim->waitReady());
             }
-            Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+            Guarded(dialogs, [&] { main.Core().Exchange->SendFrame("11", "04", "00010002"); });
             // The request is out; the line goes before its answer can.
             ::kill(sim->process.processId(), SIGKILL);
             QVERIFY(sim->process.waitForFinished(10000));
@@ -115,14 +116,14 @@ private slots:
         // The window of the last sends runs out: a second report of a loss would have come by
         // then, and the next send opens a window of its own. A send late in a running window
         // loses its answer when the window closes the port, as it must.
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Core().Exchange->TimeOut()->Enabled(), 10000);
         QCOMPARE(int(dialogs.messages().size()), drops); // once each time, never more
 
         // The line is back: the next send opens it again and is answered.
         sim = std::make_unique<SimProcess>(dir.path(), QStringList{"--device", "17:10C"});
         QVERIFY(sim->waitReady());
         const int before = answers;
-        Guarded(dialogs, [&] { main.Exchange->SendFrame("11", "04", "00010002"); });
+        Guarded(dialogs, [&] { main.Core().Exchange->SendFrame("11", "04", "00010002"); });
         QTRY_COMPARE_WITH_TIMEOUT(answers, before + 1, 10000);
         qInfo("%d lines pulled mid-exchange: each reported once (%s), the next send answered", drops,
               qPrintable(dialogs.messages().value(0)));
@@ -135,24 +136,24 @@ private slots:
         SimProcess& sim = rig.sim;
         TMain& main = rig.main();
         int decoded = 0;
-        main.Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
+        main.Core().Exchange->DecodeAnswer = [&](const QString& a, const QString& f, const QString& d) {
             ++decoded;
-            main.Decoder->DecodeAnswer(a, f, d);
+            main.Core().Decoder->DecodeAnswer(a, f, d);
         };
 
         QElapsedTimer sinceRequest;
         sinceRequest.start();
         PollAddress(main, "17");
         // The window closes the port while the device still talks; the run is logged once it ends.
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->TimeOut()->Enabled(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.ListBox1->Lines().filter("RX: ").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Core().Exchange->TimeOut()->Enabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<TLogListBox>(main, "ListBox1")->Lines().filter("RX: ").isEmpty(), 10000);
         // The rest of the stream goes by with the port closed: three seconds from the answer.
         QTRY_VERIFY_WITH_TIMEOUT(sinceRequest.elapsed() > 4500, 10000);
         QCOMPARE(decoded, 0);
         // A pause of the machine (a virtual one above all) can stop the bytes for longer than the
         // idle gap, and the run arrives as several answers: each is kept to one frame and counted,
         // and none is decoded.
-        const QStringList rx = main.ListBox1->Lines().filter("RX: ");
+        const QStringList rx = Find<TLogListBox>(main, "ListBox1")->Lines().filter("RX: ");
         QVERIFY(!rx.isEmpty());
         const QString mark = TExchange::DroppedBytesMark.section('%', 0, 0);
         for (const QString& line : rx)
@@ -166,14 +167,14 @@ private slots:
         for (const QString& line : rx)
             dropped += line.section(mark, 1).section(' ', 0, 0).toLongLong();
         QVERIFY2(dropped > 5000, qPrintable(rx[0].right(80)));
-        QVERIFY(main.Exchange->RxBytes.isEmpty());
+        QVERIFY(main.Core().Exchange->RxBytes.isEmpty());
 
         // The first exchange after the stream is the device's answer alone, nothing glued to it.
-        const int linesBefore = main.ListBox1->Count();
+        const int linesBefore = Find<TLogListBox>(main, "ListBox1")->Count();
         PollAddress(main, "17");
-        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("1234567"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.State.PollActive, 10000);
-        QVERIFY(main.ListBox1->Lines().mid(linesBefore).filter(TExchange::ChecksumErrorMark).isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(Find<TAlignEdit>(main, "EditSN")->Text(), QString("1234567"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Core().State.PollActive, 10000);
+        QVERIFY(Find<TLogListBox>(main, "ListBox1")->Lines().mid(linesBefore).filter(TExchange::ChecksumErrorMark).isEmpty());
         QVERIFY(sim.stop());
         qInfo("stream: %lld bytes counted past the kept 256 in %d answer line(s); %s", dropped,
               int(rx.size()),

@@ -1,5 +1,6 @@
 // Two features on one line over the real serial path: the main window with its real serial
 // component on the link of korvanta-sim, running as its own process at its own pace.
+#include "find_control.h"
 #include "intel_hex_image.h"
 #include "main_rig.h"
 #include "sim_window.h"
@@ -42,21 +43,21 @@ private slots:
         int scanDialogs = 0;
         main.Options().onScanDialog = [&](QDialog&) { ++scanDialogs; };
         rig.dialogs.queueOpenFile(rig.path("image.hex"));
-        main.N7->trigger();
-        main.Fields->EditAdres->SetText("1");
+        Find<QAction>(main, "N7")->trigger();
+        Find<TAlignEdit>(main, "EditAdres")->SetText("1");
 
         // Once the loader has taken its first record, the technician opens the scan.
         bool menuOffered = true;
         QString status;
         const QMetaObject::Connection tried =
-            connect(main.Firmware->ProgressBarFW1, &QProgressBar::valueChanged, this, [&](int sent) {
+            connect(Find<QProgressBar>(main, "ProgressBarFW1"), &QProgressBar::valueChanged, this, [&](int sent) {
                 if (sent != 1)
                     return;
-                menuOffered = main.MMO_Scan->isEnabled();
+                menuOffered = Find<QAction>(main, "MMO_Scan")->isEnabled();
                 main.MMO_ScanClick();
-                status = main.StatusBar1->currentMessage();
+                status = Find<QStatusBar>(main, "StatusBar1")->currentMessage();
             });
-        QTest::mouseClick(main.Firmware->BitBtnFW, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(main, "BitBtnFW"), Qt::LeftButton);
         disconnect(tried);
 
         QVERIFY(!menuOffered);
@@ -67,7 +68,7 @@ private slots:
             expected << SpacedText(BuildFirmwareFrame("01", "EA", line)->bytes).trimmed();
         QCOMPARE(rig.sim.loggedRequests(), expected);
         QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::FileSentMessage});
-        QVERIFY(main.MMO_Scan->isEnabled());
+        QVERIFY(Find<QAction>(main, "MMO_Scan")->isEnabled());
     }
 
     // A double click on "Опрос" used to send a second read into the answers of the first.
@@ -76,15 +77,15 @@ private slots:
         QVERIFY(rig.simReady());
         TMain& main = rig.main();
         main.show();
-        main.Fields->EditAdres->SetText("2");
-        QTest::mouseDClick(main.BtnAdrSend, Qt::LeftButton);
-        QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(main.Answer->EditSN->Text(), QString("7654321"), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!main.Exchange->Line().Held(), 10000);
+        Find<TAlignEdit>(main, "EditAdres")->SetText("2");
+        QTest::mouseDClick(Find<QPushButton>(main, "BtnAdrSend"), Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(main, "BtnAdrSend"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(Find<TAlignEdit>(main, "EditSN")->Text(), QString("7654321"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.Core().Exchange->Line().Held(), 10000);
         const QStringList requests = rig.sim.loggedRequests();
         QCOMPARE(requests.size(), 4);
         QCOMPARE(requests.filter(QRegularExpression("^02 04 ")).size(), 1);
-        for (const QString& line : main.ListBox1->Lines())
+        for (const QString& line : Find<TLogListBox>(main, "ListBox1")->Lines())
             QVERIFY2(!line.contains(TExchange::ChecksumErrorMark), qPrintable(line));
     }
 };

@@ -1,5 +1,6 @@
 // The whole serial path: korvanta-sim as its own process, the main window with its real serial
 // component on the simulator's link, named in the program directory's "settings.ini".
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -28,18 +29,18 @@ private slots:
         TMain& main = rig.main();
         main.show();
         QVERIFY(dialogs.messages().isEmpty());
-        QTRY_VERIFY(main.StatusPanel1->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
+        QTRY_VERIFY(Find<QLabel>(main, "StatusPanel1")->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
 
-        TRequestFields& f = *main.Fields;
+        TRequestFields& f = *Find<TRequestFields>(main, "RequestFields");
         f.EditAdres->setFocus();
         QTest::keyClicks(f.EditAdres, "17");
         QTest::keyClicks(f.ComboboxCommand, "4");
         QTest::keyClicks(f.EditData, "00010002");
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(main.ListBox1->Count(), 2, 10000);
-        QCOMPARE(main.ListBox1->Line(0), QString("TX:  110400010002229B"));
-        QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04 "), qPrintable(main.ListBox1->Line(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(Find<TLogListBox>(main, "ListBox1")->Count(), 2, 10000);
+        QCOMPARE(Find<TLogListBox>(main, "ListBox1")->Line(0), QString("TX:  110400010002229B"));
+        QVERIFY2(Find<TLogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04 "), qPrintable(Find<TLogListBox>(main, "ListBox1")->Line(1)));
         QCOMPARE(sim.loggedRequests(), QStringList{"11 04 00 01 00 02 22 9B"});
         QVERIFY(dialogs.messages().isEmpty());
     }

@@ -1,5 +1,6 @@
 // A port path typed by hand into the port dialog, used over the real serial path: the link of
 // korvanta-sim, which the system's port list does not hold.
+#include "find_control.h"
 #include "main_rig.h"
 #include "sim_window.h"
 
@@ -30,7 +31,7 @@ private slots:
         // Settings that name a port this machine does not have.
         WriteFile(rig.path("settings.ini"), "[Port]\r\nPort=/dev/ttyNOTHERE\r\nBoudRate=2\r\nStreem=2\r\n");
         TMain& main = rig.main();
-        QVERIFY(main.Comm32->CommPort() != sim.linkPath);
+        QVERIFY(main.Core().Comm32->CommPort() != sim.linkPath);
 
         main.Options().onPortDialog = [&](QDialog& dialog) {
             auto& form = static_cast<TConfigForm&>(dialog);
@@ -38,15 +39,15 @@ private slots:
             QTest::keyClicks(form.EditPortPath, sim.linkPath);
             QTest::mouseClick(form.ButtonSaveSet, Qt::LeftButton);
         };
-        main.MMO_Port->trigger();
+        Find<QAction>(main, "MMO_Port")->trigger();
         QCOMPARE(IniProfile(dir.path() + "/settings.ini").ReadString("Port", "Port", ""), sim.linkPath);
-        QCOMPARE(main.Comm32->CommPort(), sim.linkPath);
+        QCOMPARE(main.Core().Comm32->CommPort(), sim.linkPath);
 
-        main.Fields->EditAdres->SetText("17");
-        QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(main.ListBox1->Count() >= 2, 10000);
-        QVERIFY2(main.ListBox1->Line(1).startsWith("RX:  11 04 04 11 04"),
-                 qPrintable(main.ListBox1->Line(1)));
+        Find<TAlignEdit>(main, "EditAdres")->SetText("17");
+        QTest::mouseClick(Find<QPushButton>(main, "BtnAdrSend"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(Find<TLogListBox>(main, "ListBox1")->Count() >= 2, 10000);
+        QVERIFY2(Find<TLogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04"),
+                 qPrintable(Find<TLogListBox>(main, "ListBox1")->Line(1)));
         QCOMPARE(sim.loggedRequests().value(0), QString("11 04 00 01 00 02 22 9B"));
     }
 };

@@ -1,3 +1,4 @@
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "link/frame.h"
@@ -36,7 +37,7 @@ MainRig::MainRig(bool show, const QString& settingsIni) {
 
 MainRig::~MainRig() { main.reset(); }
 
-QStringList MainRig::log() const { return main->ListBox1->Lines(); }
+QStringList MainRig::log() const { return Find<TLogListBox>(*main, "ListBox1")->Lines(); }
 
 QStringList MainRig::wire() const {
     QStringList frames;

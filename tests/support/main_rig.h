@@ -2,6 +2,7 @@
 // A real main window, offscreen, with the in-process simulator as its serial port and the
 // scripted dialogs, in a program directory of its own.
 #include "app/tmain.h"
+#include "session/session.h"
 #include "scripted_dialogs.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_transport.h"

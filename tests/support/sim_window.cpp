@@ -1,3 +1,4 @@
+#include "find_control.h"
 #include "sim_window.h"
 
 #include "main_rig.h"
@@ -26,7 +27,7 @@ TMain& SimWindow::main() {
 }
 
 void PollAddress(TMain& main, const QString& address) {
-    main.Fields->CheckBoxHEXAdr->setChecked(false);
-    main.Fields->EditAdres->SetText(address);
-    QTest::mouseClick(main.BtnAdrSend, Qt::LeftButton);
+    Find<QCheckBox>(main, "CheckBoxHEXAdr")->setChecked(false);
+    Find<TAlignEdit>(main, "EditAdres")->SetText(address);
+    QTest::mouseClick(Find<QPushButton>(main, "BtnAdrSend"), Qt::LeftButton);
 }

@@ -4,6 +4,7 @@
 #include "sim_process.h"
 
 #include "app/tmain.h"
+#include "session/session.h"
 #include "scripted_dialogs.h"
 
 #include <QTemporaryDir>

@@ -20,6 +20,7 @@ ProtocolHandlers::ProtocolHandlers(AnswerPanel& panel, QPushButton& pollButton, 
                                    QObject* parent)
     : QObject(parent), panel_(panel), address_(std::move(address)), operations_(operations), state_(state),
       dialogs_(dialogs) {
+    setObjectName("ProtocolHandlers");
     connect(&operations_.decoder, &AnswerDecoder::decoded, this,
             [this](const DecodedAnswer& answer) { panel_.ShowAnswer(answer); });
     connect(&operations_.decoder, &AnswerDecoder::ended, this, [this] { panel_.ShowAnswerEnded(); });

@@ -1,5 +1,6 @@
 // The command library in the real main window: command files through the open and save dialogs,
 // the list and its selection, the command editor, deleting, and hex data files.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/command_edit_rules.h"
@@ -105,8 +106,8 @@ class CommandLibraryTest : public QObject {
 private slots:
     void init() {
         rig = std::make_unique<MainRig>();
-        panel = rig->main->Commands;
-        fields = rig->main->Fields;
+        panel = Find<CommandPanel>(*rig->main, "CommandPanel");
+        fields = Find<TRequestFields>(*rig->main, "RequestFields");
     }
     void cleanup() { rig.reset(); }
 
@@ -120,7 +121,7 @@ private slots:
         QCOMPARE(dialog.request.filter, QString("*.tcf|*.tcf"));
         QCOMPARE(dialog.request.defaultExt, QString("tcf"));
         QCOMPARE(dialog.request.initialDir, QString("."));
-        QCOMPARE(rig->main->State.CommandFileName, file);
+        QCOMPARE(rig->main->Core().State.CommandFileName, file);
         QCOMPARE(panel->lblFileComand->toolTip(), file);
         QVERIFY(panel->lblFileComand->text().startsWith("... /"));
         QVERIFY(file.endsWith(panel->lblFileComand->text().mid(4)));
@@ -152,7 +153,7 @@ private slots:
                        form.EditData->SetText("0102");
                        QTest::mouseClick(form.btnOk, Qt::LeftButton);
                    });
-        QCOMPARE(rig->main->Library->CommandEditMode, QString("Edit"));
+        QCOMPARE(Find<CommandLibrary>(*rig->main, "CommandLibrary")->CommandEditMode, QString("Edit"));
         QCOMPARE(tableLines(), (QStringList{"A;04;00010002", ";note;", "C2;2B;0102"}));
         QCOMPARE(listTexts(), (QStringList{"1 A", "3 C2"}));
         QCOMPARE(panel->SelectedRow(), std::nullopt);
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(listTexts(), QStringList{"1 One"});
         QCOMPARE(fields->ComboboxCommand->Text(), QString("4"));
         QCOMPARE(panel->lblFileComand->text(), label);
-        QCOMPARE(rig->main->State.CommandFileName, path("one.tcf"));
+        QCOMPARE(rig->main->Core().State.CommandFileName, path("one.tcf"));
 
         fields->EditAdres->SetText("17");
         openCommandFile(path("empty.tcf"), "");
@@ -235,12 +236,12 @@ private slots:
         QTest::mouseClick(panel->btnCmdFile, Qt::LeftButton);
         QVERIFY(rig->dialogs.lastMessage().endsWith(path("folder.tcf")));
         QCOMPARE(tableLines(), QStringList{";;"});
-        QCOMPARE(rig->main->State.CommandFileName, path("empty.tcf"));
+        QCOMPARE(rig->main->Core().State.CommandFileName, path("empty.tcf"));
         QCOMPARE(panel->lblFileComand->toolTip(), path("empty.tcf"));
 
         // Cancelled: nothing happens.
         QTest::mouseClick(panel->btnCmdFile, Qt::LeftButton);
-        QCOMPARE(rig->main->State.CommandFileName, path("empty.tcf"));
+        QCOMPARE(rig->main->Core().State.CommandFileName, path("empty.tcf"));
     }
 
     void savingWritesTheTableAndKeepsTheLabel() {
@@ -257,11 +258,11 @@ private slots:
         openCommandFile(path("ru.tcf"), original);
         QCOMPARE(listTexts(), (QStringList{"1 Чтение", "4 a"}));
         rig->dialogs.queueSaveFile(path("copy.tcf"));
-        rig->main->N5->trigger();
+        Find<QAction>(*rig->main, "N5")->trigger();
         QCOMPARE(readRaw(path("copy.tcf")),
                  QByteArray("\xD7\xF2\xE5\xED\xE8\xE5;04;00010002\r\n;note;\r\na;b;c\r\n"));
         QCOMPARE(panel->lblFileComand->toolTip(), path("ru.tcf"));
-        QCOMPARE(rig->main->State.CommandFileName, path("ru.tcf"));
+        QCOMPARE(rig->main->Core().State.CommandFileName, path("ru.tcf"));
         openCommandFile(path("copy.tcf"), readRaw(path("copy.tcf")));
         rig->dialogs.queueSaveFile(path("copy2.tcf"));
         QTest::mouseClick(panel->BtnSave, Qt::LeftButton);
@@ -289,7 +290,7 @@ private slots:
                        QCOMPARE(form.EditData->Text(), QString("0001"));
                        QTest::mouseClick(form.btnOk, Qt::LeftButton);
                    });
-        QCOMPARE(rig->main->Library->CommandEditMode, QString("Add"));
+        QCOMPARE(Find<CommandLibrary>(*rig->main, "CommandLibrary")->CommandEditMode, QString("Add"));
         QCOMPARE(tableLines(), QStringList{"Новая команда;2B;0001"});
         QCOMPARE(listTexts(), QStringList{"1 Новая команда"});
         QCOMPARE(panel->SelectedRow(), std::nullopt);
@@ -299,7 +300,7 @@ private slots:
 
         // 300 becomes 12C, which OK refuses; the editor stays open with what it holds.
         fields->ComboboxCommand->SetText("300");
-        withEditor([this] { rig->main->MM_AddCommand->trigger(); },
+        withEditor([this] { Find<QAction>(*rig->main, "MM_AddCommand")->trigger(); },
                    [&](TFormAddCmd& form) {
                        QCOMPARE(form.EditDataCommand->Text(), QString("12C"));
                        QTest::mouseClick(form.btnOk, Qt::LeftButton);
@@ -374,7 +375,7 @@ private slots:
         WriteFile(path("data.txt"), "  ;hex data file \r\n0304\r\n\r\n   \r\n 05 06\r\n07", false);
         fields->EditData->SetText("0102");
         rig->dialogs.queueOpenFile(path("data.txt"));
-        rig->main->N4->trigger();
+        Find<QAction>(*rig->main, "N4")->trigger();
         const ScriptedDialogs::Call& dialog = rig->dialogs.calls().back();
         QCOMPARE(dialog.request.filter, QString("*.txt|*.txt"));
         QCOMPARE(dialog.request.defaultExt, QString("txt"));
@@ -384,19 +385,19 @@ private slots:
 
         // The command file dialog sets its own filter again after it.
         rig->dialogs.queueOpenFile(path("x.tcf"));
-        rig->main->MM_cmdfile->trigger();
+        Find<QAction>(*rig->main, "MM_cmdfile")->trigger();
         QCOMPARE(rig->dialogs.calls().back().request.filter, QString("*.tcf|*.tcf"));
 
         fields->EditData->SetText("AA");
         WriteFile(path("caps.txt"), ";HEX DATA FILE\r\n0304\r\n", false);
         rig->dialogs.queueOpenFile(path("caps.txt"));
-        rig->main->N4->trigger();
+        Find<QAction>(*rig->main, "N4")->trigger();
         QCOMPARE(rig->dialogs.lastMessage(), HexDataTexts::WrongFormatMessage);
         QCOMPARE(fields->EditData->Text(), QString("AA"));
 
         rig->dialogs.clear();
         rig->dialogs.queueOpenFile(path("missing.txt"));
-        rig->main->N4->trigger();
+        Find<QAction>(*rig->main, "N4")->trigger();
         QVERIFY(rig->dialogs.lastMessage().endsWith(path("missing.txt")));
         QCOMPARE(fields->EditData->Text(), QString("AA"));
 
@@ -404,7 +405,7 @@ private slots:
         QString longData(100000, u'0');
         WriteCp1251Lines(path("long.txt"), {";hex data file", longData.left(50000), longData.left(50000)});
         rig->dialogs.queueOpenFile(path("long.txt"));
-        rig->main->N4->trigger();
+        Find<QAction>(*rig->main, "N4")->trigger();
         QCOMPARE(fields->EditData->Text().size(), 100002);
     }
 };

@@ -1,5 +1,6 @@
 // Choosing a firmware file and uploading it, in the real main window against the in-process
 // simulator's loader.
+#include "find_control.h"
 #include "intel_hex_image.h"
 #include "main_rig.h"
 
@@ -121,12 +122,12 @@ class FirmwareUploadTest : public QObject {
     }
     void load(const QString& path) {
         rig->dialogs.queueOpenFile(path);
-        rig->main->N7->trigger();
+        Find<QAction>(*rig->main, "N7")->trigger();
     }
     // Runs a whole upload: the press returns when it has ended.
     void upload(const QString& address, bool hex = false) {
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(hex);
-        rig->main->Fields->EditAdres->SetText(address);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(hex);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText(address);
         rig->bus.clearRequests();
         shown.clear();
         QTest::mouseClick(panel->BitBtnFW, Qt::LeftButton);
@@ -159,8 +160,8 @@ private slots:
             if (call.kind == ScriptedDialogs::CallKind::OpenFile)
                 return;
             shown.append({call.text, panel->BitBtnFW->text(), panel->ProgressBarFW1->value(),
-                          panel->ProgressBarFW1->maximum(), rig->main->BtnAdrSend->isEnabled(),
-                          rig->main->N7->isEnabled()});
+                          panel->ProgressBarFW1->maximum(), Find<QPushButton>(*rig->main, "BtnAdrSend")->isEnabled(),
+                          Find<QAction>(*rig->main, "N7")->isEnabled()});
         };
     }
     void cleanup() { rig.reset(); }
@@ -192,10 +193,10 @@ private slots:
         QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(panel->ProgressBarFW1->isVisible());
         QCOMPARE(panel->ProgressBarFW1->value(), 0);
-        QVERIFY(rig->main->BtnAdrSend->isEnabled());
-        QVERIFY(rig->main->N7->isEnabled());
-        QCOMPARE(rig->main->Exchange->Delay()->Interval(), 100);
-        QCOMPARE(rig->main->Exchange->TimeOut()->Interval(), 2000);
+        QVERIFY(Find<QPushButton>(*rig->main, "BtnAdrSend")->isEnabled());
+        QVERIFY(Find<QAction>(*rig->main, "N7")->isEnabled());
+        QCOMPARE(rig->main->Core().Exchange->Delay()->Interval(), 100);
+        QCOMPARE(rig->main->Core().Exchange->TimeOut()->Interval(), 2000);
 
         // The count the first upload left is the second one's maximum.
         upload("1");
@@ -302,7 +303,7 @@ private slots:
         QVERIFY(rig->wire().isEmpty());
         QCOMPARE(messages(), QStringList{FirmwareUpload::AddressEmptyMessage});
         QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig->main->Fields->EditAdres));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<TAlignEdit>(*rig->main, "EditAdres")));
     }
 
     void abortWhileTheStartRequestIsAwaited() {
@@ -373,9 +374,9 @@ private slots:
 
     void cancellingTheDialogHidesThePanelAndKeepsTheCount() {
         load(writeImage(JoinLines(IntelHexImage(4))));
-        QCOMPARE(rig->main->Exchange->TimeOut()->Interval(), 5000);
-        QVERIFY(rig->main->Exchange->TimeOut()->Enabled());
-        rig->main->N7->trigger(); // nothing queued: the dialog is cancelled
+        QCOMPARE(rig->main->Core().Exchange->TimeOut()->Interval(), 5000);
+        QVERIFY(rig->main->Core().Exchange->TimeOut()->Enabled());
+        Find<QAction>(*rig->main, "N7")->trigger(); // nothing queued: the dialog is cancelled
         QVERIFY(!panel->BitBtnFW->isVisible());
         QVERIFY(!panel->AlignEditFW->isVisible());
         QCOMPARE(fw->FwLineCount(), 5);
@@ -389,9 +390,9 @@ private slots:
         load(writeImage(JoinLines(IntelHexImage(1))));
         QTest::mouseClick(panel->BitBtnFWCancel, Qt::LeftButton);
         QVERIFY(!panel->BitBtnFWCancel->isVisible());
-        QCOMPARE(rig->main->Exchange->Delay()->Interval(), 100);
+        QCOMPARE(rig->main->Core().Exchange->Delay()->Interval(), 100);
 
-        TRequestFields& f = *rig->main->Fields;
+        TRequestFields& f = *Find<TRequestFields>(*rig->main, "RequestFields");
         f.EditAdres->SetText("17");
         f.ComboboxCommand->SetText("4");
         f.EditData->SetText("00010002");
@@ -422,7 +423,7 @@ private slots:
         QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
         QVERIFY(!fw->Running());
         QVERIFY(!fw->FileOpen());
-        QVERIFY(rig->main->BtnAdrSend->isEnabled());
+        QVERIFY(Find<QPushButton>(*rig->main, "BtnAdrSend")->isEnabled());
     }
 
     // At 9600 bit/s a record frame takes 51 ms on the wire, longer than the pause itself: the pause
@@ -432,27 +433,27 @@ private slots:
         stamped.bus.addDevice(1);
         stamped.transport->setEcho(true);
         TMain& main = *stamped.main;
-        main.MMO_Echo->trigger();
-        QCOMPARE(main.Comm32->BaudRate(), 9600);
+        Find<QAction>(main, "MMO_Echo")->trigger();
+        QCOMPARE(main.Core().Comm32->BaudRate(), 9600);
         int decoded = 0;
-        main.Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++decoded; };
+        main.Core().Exchange->DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++decoded; };
         const QList<QByteArray> records = IntelHexImage(10, 16, false);
         WriteFile(stamped.dir.path() + "/fw.hex", QString::fromLatin1(JoinLines(records)));
         stamped.dialogs.queueOpenFile(stamped.dir.path() + "/fw.hex");
-        main.N7->trigger();
-        main.Fields->EditAdres->SetText("0");
+        Find<QAction>(main, "N7")->trigger();
+        Find<TAlignEdit>(main, "EditAdres")->SetText("0");
         QTest::mouseClick(main.findChild<QPushButton*>("BitBtnFW"), Qt::LeftButton);
 
         QCOMPARE(stamped.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
         QCOMPARE(stamped.bus.device(1)->loader.records(), records);
-        const QStringList log = main.ListBox1->Lines();
+        const QStringList log = Find<TLogListBox>(main, "ListBox1")->Lines();
         QCOMPARE(log.filter(QRegularExpression("^RX:")), QStringList{});
         QCOMPARE(log.filter(QRegularExpression("^" + EchoLinePrefix)).size(), 1 + records.size());
         QCOMPARE(decoded, 0);
 
         const QList<StampedTransport::Write>& writes = stamped.transport->writes;
         QCOMPARE(writes.size(), 1 + records.size());
-        const LineSettings& line = main.Comm32->Settings();
+        const LineSettings& line = main.Core().Comm32->Settings();
         for (int i = 1; i < writes.size(); ++i) {
             const double frameEnd = writes[i - 1].ms + WireMs(line, int(writes[i - 1].bytes.size()));
             const double silence = writes[i].ms - frameEnd;
@@ -471,14 +472,14 @@ private slots:
         QFETCH(QString, address);
         load(writeImage(JoinLines(IntelHexImage(5))));
         rig->transport->setAvailablePorts({});
-        QVERIFY(!rig->main->Comm32->Connected());
+        QVERIFY(!rig->main->Core().Comm32->Connected());
         upload(address);
         QCOMPARE(messages(), QStringList{NoComPortMessage});
         QVERIFY(rig->wire().isEmpty());
         QVERIFY(!fw->Running());
         QVERIFY(!fw->FileOpen());
         QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
-        QVERIFY(rig->main->N7->isEnabled());
+        QVERIFY(Find<QAction>(*rig->main, "N7")->isEnabled());
     }
 
     // A bus address is one byte: what reads as more is refused before anything is sent, never cut
@@ -496,7 +497,7 @@ private slots:
         QCOMPARE(messages(), QStringList{FirmwareUpload::AddressInvalidMessage});
         QVERIFY(rig->wire().isEmpty());
         QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig->main->Fields->EditAdres));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<TAlignEdit>(*rig->main, "EditAdres")));
     }
 
     // Whatever is thrown inside the upload, the press ends with an error box and the window unlocked.
@@ -516,9 +517,9 @@ private slots:
         QCOMPARE(rig->dialogs.lastMessage(), QString("box failed"));
         QVERIFY(!fw->Running());
         QCOMPARE(panel->BitBtnFW->text(), FirmwarePanel::StartCaption);
-        QVERIFY(rig->main->N7->isEnabled());
-        QVERIFY(rig->main->BtnAdrSend->isEnabled());
-        QVERIFY(rig->main->MMO_Port->isEnabled());
+        QVERIFY(Find<QAction>(*rig->main, "N7")->isEnabled());
+        QVERIFY(Find<QPushButton>(*rig->main, "BtnAdrSend")->isEnabled());
+        QVERIFY(Find<QAction>(*rig->main, "MMO_Port")->isEnabled());
     }
 
     // The adapter pulled out mid-upload: one message naming the line, in the log as well, at once.
@@ -540,7 +541,7 @@ private slots:
         // The lost port is not opened again under the upload.
         QCOMPARE(rig->transport->openCount(), 1);
         QVERIFY(!fw->Running());
-        QVERIFY(rig->main->N7->isEnabled());
+        QVERIFY(Find<QAction>(*rig->main, "N7")->isEnabled());
     }
 
     void closingTheWindowAbortsTheUploadFirst() {

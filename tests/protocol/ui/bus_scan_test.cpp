@@ -1,5 +1,6 @@
 // The bus scan dialog opened from the main window, against simulated devices that hear only
 // their own line speed.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/request_fields.h"
@@ -53,7 +54,7 @@ class BusScanTest : public QObject {
             ran = true;
             body(static_cast<TBusScanForm&>(dialog));
         };
-        rig->main->MMO_Scan->trigger();
+        Find<QAction>(*rig->main, "MMO_Scan")->trigger();
         QVERIFY(ran);
     }
     static void scan(TBusScanForm& form, int first, int last, bool allSpeeds) {
@@ -88,10 +89,10 @@ private slots:
         // The exchange took none of the scan's answers, and the port is as the scan found it.
         QVERIFY(rig->log().isEmpty());
         QVERIFY(!rig->transport->isOpen());
-        QCOMPARE(rig->main->Comm32->BaudRate(), 9600);
+        QCOMPARE(rig->main->Core().Comm32->BaudRate(), 9600);
         // The exchange has its answers again.
-        rig->main->Fields->EditAdres->SetText("3");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText("3");
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(rig->log().size() >= 2, 3000);
         QVERIFY(rig->log().at(1).startsWith("RX:  03 04"));
     }
@@ -170,7 +171,7 @@ private slots:
 
     void anEchoingAdapterFindsTheSameDevices() {
         rig->transport->setEcho(true);
-        rig->main->MMO_Echo->trigger();
+        Find<QAction>(*rig->main, "MMO_Echo")->trigger();
         withScanDialog([this](TBusScanForm& form) {
             scan(form, 1, 10, false);
             QCOMPARE(form.GridDevices->rowCount(), 2);
@@ -194,18 +195,18 @@ private slots:
             QVERIFY(form.BtnScanStart->isEnabled());
             QVERIFY(!form.BtnScanCancel->isEnabled());
         });
-        QCOMPARE(rig->main->Comm32->BaudRate(), 9600);
+        QCOMPARE(rig->main->Core().Comm32->BaudRate(), 9600);
     }
 
     void aDoubleClickTakesAddressAndSpeed() {
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(true);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(true);
         withScanDialog([this](TBusScanForm& form) {
             scan(form, 13, 15, true);
             QCOMPARE(form.GridDevices->rowCount(), 1);
             form.GridDevicesDblClick(0);
         });
-        QCOMPARE(rig->main->Fields->EditAdres->Text(), QString("0E"));
-        QCOMPARE(rig->main->Comm32->BaudRate(), 19200);
+        QCOMPARE(Find<TAlignEdit>(*rig->main, "EditAdres")->Text(), QString("0E"));
+        QCOMPARE(rig->main->Core().Comm32->BaudRate(), 19200);
         QCOMPARE(IniProfile(rig->programDir() + "settings.ini").ReadString("Port", "BoudRate", ""),
                  QString("4"));
     }

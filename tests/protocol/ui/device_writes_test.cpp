@@ -1,5 +1,6 @@
 // The answer panel's writes of address and speed, registers, clock and date in the real main
 // window, against the in-process simulator.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/request_fields.h"
@@ -39,8 +40,8 @@ class DeviceWritesTest : public QObject {
     AnswerPanel* panel = nullptr;
 
     void address(const QString& text, bool hex = false) {
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(hex);
-        rig->main->Fields->EditAdres->SetText(text);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(hex);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText(text);
     }
     void click(QPushButton* button) {
         button->setEnabled(true);
@@ -62,14 +63,14 @@ class DeviceWritesTest : public QObject {
                 QCOMPARE(focusName(), focus);
         }
         // Armed by every click, refused or not.
-        QVERIFY(rig->main->Exchange->TimeOut()->Enabled());
+        QVERIFY(rig->main->Core().Exchange->TimeOut()->Enabled());
     }
 
 private slots:
     void init() {
         rig = std::make_unique<MainRig>();
         rig->bus.addDevice(1);
-        panel = rig->main->Answer;
+        panel = Find<AnswerPanel>(*rig->main, "GroupBox1");
     }
     void cleanup() { rig.reset(); }
 
@@ -168,7 +169,7 @@ private slots:
         QVERIFY(!rig->bus.device(1));
 
         address("5");
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
         QTRY_COMPARE(panel->EditAnswerAdr->Text(), QString("5"));
         QCOMPARE(panel->AnswerSpeed->currentText(), QString("19200"));
         QVERIFY(rig->dialogs.messages().isEmpty());
@@ -216,7 +217,7 @@ private slots:
         address("1");
         QElapsedTimer clock;
         QList<qint64> sentAt;
-        connect(rig->main->ListBox1->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        connect(Find<TLogListBox>(*rig->main, "ListBox1")->model(), &QAbstractItemModel::rowsInserted, this, [&] {
             if (rig->log().last().startsWith("TX"))
                 sentAt << clock.elapsed();
         });

@@ -1,4 +1,5 @@
 // The poll and the answer panel in the real main window, against the in-process simulator.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/request_fields.h"
@@ -39,9 +40,9 @@ class PollTest : public QObject {
     SimDevice& device(uint8_t address = 17) { return *rig->bus.device(address); }
 
     void poll(const QString& address, bool hex = false) {
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(hex);
-        rig->main->Fields->EditAdres->SetText(address);
-        QTest::mouseClick(rig->main->BtnAdrSend, Qt::LeftButton);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(hex);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText(address);
+        QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
     }
     // The poll's four answers are in once the fourth has been logged: each is decoded right after
     // its log line.
@@ -54,7 +55,7 @@ private slots:
     void init() {
         rig = std::make_unique<MainRig>();
         rig->bus.addDevice(17, SimModel::Korvanta10C, 1234567);
-        panel = rig->main->Answer;
+        panel = Find<AnswerPanel>(*rig->main, "GroupBox1");
     }
     void cleanup() { rig.reset(); }
 
@@ -90,8 +91,8 @@ private slots:
         QVERIFY(panel->BtnAnsSend->isEnabled());
         QVERIFY(panel->BtnTimeSend->isEnabled());
         QVERIFY(!panel->BtnSNSend->isEnabled());  // no serial-number list for the type
-        QVERIFY(rig->main->State.SerialListFileName.endsWith("SN_6102.TXT"));
-        QCOMPARE(rig->main->State.ModelShortName, QString("10C"));
+        QVERIFY(rig->main->Core().State.SerialListFileName.endsWith("SN_6102.TXT"));
+        QCOMPARE(rig->main->Core().State.ModelShortName, QString("10C"));
         QVERIFY(rig->dialogs.messages().isEmpty());
     }
 
@@ -110,7 +111,7 @@ private slots:
         QCOMPARE(checkedBoxes(panel->CheckRSD), QString("10000001"));
         QCOMPARE(checkedBoxes(panel->CheckRU), QString("01000000"));
         QVERIFY(panel->BtnRegSend->isEnabled());
-        QVERIFY(rig->main->State.AwaitingIdent);
+        QVERIFY(rig->main->Core().State.AwaitingIdent);
     }
 
     void speedCodes_data() {
@@ -136,15 +137,15 @@ private slots:
         device().control = 0x40;
         panel->EditAnswerAdr->SetText("5");
         panel->AnswerSpeed->setCurrentIndex(2);
-        rig->main->State.LastReadStart = "0002";
-        rig->main->State.LastReadCount = "0001";
-        Guarded(rig->dialogs, [&] { rig->main->Exchange->SendFrame("11", "04", "00020001"); });
+        rig->main->Core().State.LastReadStart = "0002";
+        rig->main->Core().State.LastReadCount = "0001";
+        Guarded(rig->dialogs, [&] { rig->main->Core().Exchange->SendFrame("11", "04", "00020001"); });
         QTRY_VERIFY(panel->BtnRegSend->isEnabled());
         QCOMPARE(checkedBoxes(panel->CheckRSD), QString("10000001"));
         QCOMPARE(checkedBoxes(panel->CheckRU), QString("01000000"));
         QCOMPARE(panel->EditAnswerAdr->Text(), QString("5"));
         QCOMPARE(panel->AnswerSpeed->currentIndex(), 2);
-        QVERIFY(rig->main->State.LastReadStart.isEmpty());
+        QVERIFY(rig->main->Core().State.LastReadStart.isEmpty());
         QCOMPARE(rig->wire().size(), 1);  // no poll: nothing chained
     }
 
@@ -193,7 +194,7 @@ private slots:
         QCOMPARE(panel->CheckRU[0]->toolTip(), QString("Реле 1"));
         QCOMPARE(panel->CheckRU[7]->toolTip(), QString("Подсветка"));
         QCOMPARE(panel->CheckRSD[2]->toolTip(), QString());
-        QCOMPARE(rig->main->State.ModelShortName, QString("10C"));
+        QCOMPARE(rig->main->Core().State.ModelShortName, QString("10C"));
     }
 
     void unknownTypeShowsOnlyTheVersion() {
@@ -201,47 +202,47 @@ private slots:
         poll("17");
         QTRY_VERIFY(!panel->EditTypeDevice->Text().isEmpty());
         QCOMPARE(panel->EditTypeDevice->Text(), QString(" ver. 12"));
-        QVERIFY(rig->main->State.SerialListFileName.endsWith("SN_6110.TXT"));
+        QVERIFY(rig->main->Core().State.SerialListFileName.endsWith("SN_6110.TXT"));
     }
 
     void dateAnswers() {
-        rig->main->State.PollActive = true;
-        rig->main->Decoder->DecodeAnswer("11", "61", "0300000000" "FFFF");
+        rig->main->Core().State.PollActive = true;
+        rig->main->Core().Decoder->DecodeAnswer("11", "61", "0300000000" "FFFF");
         QCOMPARE(panel->DateTimePicker1->date(), QDate(1980, 1, 1));
-        rig->main->Decoder->DecodeAnswer("11", "61", "0325122400" "FFFF");
+        rig->main->Core().Decoder->DecodeAnswer("11", "61", "0325122400" "FFFF");
         QCOMPARE(panel->DateTimePicker1->date(), QDate(2024, 12, 25));
         // An impossible date keeps the picker and reports the conversion error; no common ending.
         panel->BtnAnsSend->setEnabled(false);
-        Guarded(rig->dialogs, [&] { rig->main->Decoder->DecodeAnswer("11", "61", "0331042400" "FFFF"); });
+        Guarded(rig->dialogs, [&] { rig->main->Core().Decoder->DecodeAnswer("11", "61", "0331042400" "FFFF"); });
         QCOMPARE(rig->dialogs.lastMessage(), QString("'31.04.2024' is not a valid date"));
         QCOMPARE(panel->DateTimePicker1->date(), QDate(2024, 12, 25));
         QVERIFY(!panel->BtnAnsSend->isEnabled());
     }
 
     void clockAnswerOutsideAPoll() {
-        rig->main->EditTime->SetText("09:05");
-        rig->main->State.LastReadStart = "0001";
-        rig->main->State.LastReadCount = "0002";
-        rig->main->Decoder->DecodeAnswer("11", "60", "140500" "FFFF");
-        QCOMPARE(rig->main->EditTime->Text(), QString("09:05"));
+        Find<TMyMaskEdit>(*rig->main, "EditTime")->SetText("09:05");
+        rig->main->Core().State.LastReadStart = "0001";
+        rig->main->Core().State.LastReadCount = "0002";
+        rig->main->Core().Decoder->DecodeAnswer("11", "60", "140500" "FFFF");
+        QCOMPARE(Find<TMyMaskEdit>(*rig->main, "EditTime")->Text(), QString("09:05"));
         QVERIFY(panel->BtnAnsSend->isEnabled());
         QVERIFY(panel->BtnTimeSend->isEnabled());
-        QVERIFY(rig->main->State.LastReadStart.isEmpty());
-        QVERIFY(rig->main->State.LastReadCount.isEmpty());
+        QVERIFY(rig->main->Core().State.LastReadStart.isEmpty());
+        QVERIFY(rig->main->Core().State.LastReadCount.isEmpty());
     }
 
     void shortAnswersChangeNothingButThePollGoesOn() {
-        SharedState& s = rig->main->State;
+        SharedState& s = rig->main->Core().State;
         s.PollActive = true;
         s.ChainIdentRequest = s.ChainTimeRequest = true;
         s.LastReadStart = "0001";
         s.LastReadCount = "0002";
         const QString timeBefore = panel->EditTime->Text();
-        rig->main->Decoder->DecodeAnswer("11", "04", "0411040000");  // four data bytes announced, checksum missing
+        rig->main->Core().Decoder->DecodeAnswer("11", "04", "0411040000");  // four data bytes announced, checksum missing
         QVERIFY(s.AwaitingIdent);
-        rig->main->Decoder->DecodeAnswer("11", "2B", "0C3D02" "FFFF");
+        rig->main->Core().Decoder->DecodeAnswer("11", "2B", "0C3D02" "FFFF");
         QVERIFY(!s.AwaitingIdent && !s.ChainIdentRequest && !s.ChainTimeRequest && s.ChainDateRequest);
-        rig->main->Decoder->DecodeAnswer("11", "60", "14" "FFFF");
+        rig->main->Core().Decoder->DecodeAnswer("11", "60", "14" "FFFF");
         QVERIFY(!s.ChainDateRequest);
         QVERIFY(panel->EditAnswerAdr->Text().isEmpty());
         QVERIFY(panel->EditTypeDevice->Text().isEmpty());
@@ -252,16 +253,16 @@ private slots:
 
     void aRefusedSendChainsNothing() {
         // With no port on the system every send is refused before anything goes out.
-        SharedState& s = rig->main->State;
+        SharedState& s = rig->main->Core().State;
         rig->transport->setAvailablePorts({});
         s.PollActive = true;
         s.ChainIdentRequest = s.ChainTimeRequest = true;
         s.LastReadStart = "0001";
         s.LastReadCount = "0002";
-        rig->main->Decoder->DecodeAnswer("11", "04", "0411040000");
+        rig->main->Core().Decoder->DecodeAnswer("11", "04", "0411040000");
         QVERIFY(!s.AwaitingIdent);
         s.ChainIdentRequest = false;
-        rig->main->Decoder->DecodeAnswer("11", "2B", "0C3D02" "FFFF");
+        rig->main->Core().Decoder->DecodeAnswer("11", "2B", "0C3D02" "FFFF");
         QVERIFY(s.ChainTimeRequest && !s.ChainDateRequest);
         QVERIFY(rig->wire().isEmpty());
     }
@@ -290,19 +291,19 @@ private slots:
         QVERIFY(!panel->CheckRU[3]->isChecked());
         QVERIFY(!panel->BtnAnsSend->isEnabled());
         QCOMPARE(panel->AnswerSpeed->currentIndex(), -1);
-        QVERIFY(rig->main->State.PollActive);
-        QVERIFY(rig->main->Exchange->TimeOut()->Enabled());
+        QVERIFY(rig->main->Core().State.PollActive);
+        QVERIFY(rig->main->Core().Exchange->TimeOut()->Enabled());
         if (hex)
-            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig->main->Fields->EditAdres));
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Find<TAlignEdit>(*rig->main, "EditAdres")));
     }
 
     void timeOutEndsThePollCompletely() {
         device().faults.noAnswer = true;
         device().faults.onlyFunction = 0x2B;
         poll("17");
-        QTRY_VERIFY(rig->main->State.AwaitingIdent);
-        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->State.PollActive, 10000);
-        const SharedState& s = rig->main->State;
+        QTRY_VERIFY(rig->main->Core().State.AwaitingIdent);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Core().State.PollActive, 10000);
+        const SharedState& s = rig->main->Core().State;
         QVERIFY(!s.AwaitingIdent && !s.ChainIdentRequest && !s.ChainTimeRequest && !s.ChainDateRequest);
     }
 };

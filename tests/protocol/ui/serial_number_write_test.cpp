@@ -1,5 +1,6 @@
 // The serial-number write in the real main window, against the in-process simulator, with the
 // serial-number list in the window's program directory.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "commands/ui/request_fields.h"
@@ -48,13 +49,13 @@ class SerialNumberWriteTest : public QObject {
     void writeList(const QStringList& lines) { WriteCp1251Lines(listPath(), lines); }
     // What the identification answer leaves behind for a Korvanta10C with a list.
     void identified(const QString& modelShortName = "10C") {
-        rig->main->State.SerialListFileName = listPath();
-        rig->main->State.ModelShortName = modelShortName;
+        rig->main->Core().State.SerialListFileName = listPath();
+        rig->main->Core().State.ModelShortName = modelShortName;
         panel->EditSN->setEnabled(true);
         panel->BtnSNSend->setEnabled(true);
     }
     void send(const QString& number, const QString& address = "1") {
-        rig->main->Fields->EditAdres->SetText(address);
+        Find<TAlignEdit>(*rig->main, "EditAdres")->SetText(address);
         panel->EditSN->SetText(number);
         QTest::mouseClick(panel->BtnSNSend, Qt::LeftButton);
     }
@@ -67,7 +68,7 @@ private slots:
     void init() {
         rig = std::make_unique<MainRig>();
         rig->bus.addDevice(1, SimModel::Korvanta10C, 7);
-        panel = rig->main->Answer;
+        panel = Find<AnswerPanel>(*rig->main, "GroupBox1");
         identified();
     }
     void cleanup() {
@@ -187,12 +188,12 @@ private slots:
         QCOMPARE(rig->dialogs.messages(), QStringList{message});
         QCOMPARE(bytesOf(listPath()), before);
         expectNothingSent();
-        QVERIFY(rig->main->Exchange->TimeOut()->Enabled());
+        QVERIFY(rig->main->Core().Exchange->TimeOut()->Enabled());
     }
 
     void hexAddressesOfTheWrite() {
         writeList({Header});
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(true);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(true);
         send("5", "1A");
         send("6", "A");
         QTRY_COMPARE(rig->wire(),
@@ -203,7 +204,7 @@ private slots:
     void threeDigitHexAddressLeavesTheListAsItWas() {
         writeList({Header, ";", ";", ";"});
         const QByteArray before = bytesOf(listPath());
-        rig->main->Fields->CheckBoxHEXAdr->setChecked(true);
+        Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(true);
         send("5", "12C");
         QCOMPARE(rig->dialogs.messages(), QStringList{WriteMessage::BadInput});
         QCOMPARE(bytesOf(listPath()), before);

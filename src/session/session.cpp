@@ -1,0 +1,35 @@
+#include "session/session.h"
+
+#include "firmware/firmware_upload.h"
+#include "link/exchange.h"
+#include "platform/comm32.h"
+#include "platform/dialogs.h"
+#include "platform/serial_transport.h"
+#include "platform/ttimer.h"
+#include "protocol/answer_decoder.h"
+#include "protocol/device_writes.h"
+#include "protocol/poll.h"
+#include "protocol/serial_number_write.h"
+
+Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, QObject* parent)
+    : QObject(parent), Comm32(new TComm32(std::move(transport), this)),
+      Exchange(new TExchange(*Comm32, State, dialogs, this)), Pause100(new TTimer(this, 100, false)),
+      Poller(std::make_unique<Poll>(State, *Exchange, *Exchange->TimeOut(), dialogs)),
+      Decoder(std::make_unique<AnswerDecoder>(State, *Poller)),
+      Writes(std::make_unique<DeviceWrites>(*Exchange, *Exchange->TimeOut(), *Pause100, dialogs)),
+      SerialWriter(std::make_unique<SerialNumberWrite>(*Exchange, *Exchange->TimeOut(), dialogs)),
+      FirmwareUpdate(new FirmwareUpload(*Exchange, *Comm32, dialogs, this)) {
+    Comm32->setObjectName("Comm32");
+    Pause100->setObjectName("Pause100");
+    Exchange->DecodeAnswer = [this](const QString& address, const QString& function, const QString& data) {
+        Decoder->DecodeAnswer(address, function, data);
+    };
+    connect(Exchange, &TExchange::windowClosed, this, [this] { Poller->WindowClosed(); });
+    // A line lost under an upload ends it with its own message; otherwise the system's text is shown.
+    Comm32->OnLineFailure = [this, &dialogs](const QString& text) {
+        if (!FirmwareUpdate->LineFailed(text))
+            dialogs.showError(text);
+    };
+}
+
+Session::~Session() = default;

@@ -1,0 +1,38 @@
+#pragma once
+// Everything one serial port needs, without a window: the port, the exchange that owns its line,
+// the shared flags, and the operations on that line (the poll and its chain, the decoder, the
+// writes, the serial-number write, the firmware upload). The window builds one and shows it; a
+// program without a window builds one for each port it serves.
+#include "link/shared_state.h"
+
+#include <QObject>
+#include <memory>
+
+class AnswerDecoder;
+class DeviceWrites;
+class Dialogs;
+class FirmwareUpload;
+class Poll;
+class SerialNumberWrite;
+class SerialTransport;
+class TComm32;
+class TExchange;
+class TTimer;
+
+class Session : public QObject {
+    Q_OBJECT
+public:
+    Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, QObject* parent = nullptr);
+    ~Session() override;
+
+    SharedState State;
+    TComm32* const Comm32;
+    TExchange* const Exchange;
+    // The pause between the two frames of a write.
+    TTimer* const Pause100;
+    const std::unique_ptr<Poll> Poller;
+    const std::unique_ptr<AnswerDecoder> Decoder;
+    const std::unique_ptr<DeviceWrites> Writes;
+    const std::unique_ptr<SerialNumberWrite> SerialWriter;
+    FirmwareUpload* const FirmwareUpdate;
+};
