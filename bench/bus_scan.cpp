@@ -35,7 +35,7 @@ struct Outcome {
 Outcome scan(TComm32& comm, int first, int last, int baud) {
     SharedState state;
     ScriptedDialogs dialogs;
-    TExchange exchange(comm, state, dialogs);
+    ExchangeCycle exchange(comm, state, dialogs);
     BusScan scan(exchange);
     QEventLoop loop;
     scan.OnFinished = [&loop] { loop.quit(); };

@@ -8,7 +8,7 @@
 #include "commands/hex_data_file.h"
 #include "commands/ui/request_fields.h"
 #include "platform/cp1251_text.h"
-#include "platform/ui/tedit.h"
+#include "platform/ui/edit_field.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
     rig.dialogs.queueSaveFile(rig.programDir() + "copy.tcf");
     const Timing save = timed([&] { Find<QToolButton>(main, "BtnSave")->click(); });
     rig.dialogs.queueOpenFile(dataFile);
-    Find<TEdit>(main, "EditData")->SetText("");
+    Find<EditField>(main, "EditData")->SetText("");
     const Timing data = timed([&] { Find<QAction>(main, "N4")->trigger(); });
 
     std::printf("command file: %d rows, %d listed, %d in the table\n", rows,
@@ -86,7 +86,7 @@ int main(int argc, char* argv[]) {
     print("save 10,000-row command file:", save);
     std::printf("hex data file: %lld bytes, %lld characters in the data field\n",
                 static_cast<long long>(QFileInfo(dataFile).size()),
-                static_cast<long long>(Find<TEdit>(main, "EditData")->Text().size()));
+                static_cast<long long>(Find<EditField>(main, "EditData")->Text().size()));
     print("open 1 MB hex data file:", data);
     const Timing readOnly = timed([&] { ReadHexDataFile(dataFile); });
     // The rest is Qt's line edit shaping the whole text, once when it is set and again when painted.

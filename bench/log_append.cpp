@@ -9,7 +9,7 @@
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    TLogListBox log;
+    LogListBox log;
     log.resize(600, 400);
     log.show();
     QApplication::processEvents();

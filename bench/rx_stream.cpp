@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     MainRig rig(false);
-    TExchange& exchange = *rig.main->Core().Exchange;
+    ExchangeCycle& exchange = *rig.main->Core().Exchange;
     int decoded = 0;
     exchange.DecodeAnswer = [&](const QString&, const QString&, const QString&) { ++decoded; };
 

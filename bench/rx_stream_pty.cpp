@@ -155,7 +155,7 @@ int main(int argc, char* argv[]) {
     const QString simReport = QString::fromLocal8Bit(sim.process.readAllStandardError()).trimmed();
     qint64 dropped = 0;
     const QRegularExpression droppedMark("отброшено ещё (\\d+) байт");
-    const QStringList log = Find<TLogListBox>(main, "ListBox1")->Lines();
+    const QStringList log = Find<LogListBox>(main, "ListBox1")->Lines();
     for (const QString& line : log)
         if (const auto m = droppedMark.match(line); m.hasMatch())
             dropped += m.captured(1).toLongLong();

@@ -24,12 +24,12 @@ void TMain::N3Click() {
         }
     }
     if (!HelpViewer) {
-        const QString documentation = THelpViewer::FindDocumentation(executableDir());
+        const QString documentation = HelpWindow::FindDocumentation(executableDir());
         if (documentation.isEmpty()) {
             dialogs.showMessage("Справка не найдена.");
             return;
         }
-        auto* viewer = new THelpViewer(documentation, this);
+        auto* viewer = new HelpWindow(documentation, this);
         if (!viewer->Ok()) {
             delete viewer;
             dialogs.showMessage("Справка не найдена.");

@@ -48,7 +48,7 @@ void TMain::buildLeftPanel() {
     BtnAdrSend = new QPushButton("Опрос", grp1);
     BtnAdrSend->setObjectName("BtnAdrSend");
 
-    Fields = new TRequestFields(grp1, Panel1, *session_->Exchange, *session_->Exchange->TimeOut(), session_->State, dialogs, this);
+    Fields = new RequestFields(grp1, Panel1, *session_->Exchange, *session_->Exchange->TimeOut(), session_->State, dialogs, this);
 
     auto* pollRow = new QGridLayout(grp1);
     pollRow->addWidget(Label3, 0, 0);

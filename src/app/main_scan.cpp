@@ -26,7 +26,7 @@ void TMain::MMO_ScanClick() {
     // time-out would end it.
     if (session_->Exchange->TimeOut()->Enabled())
         session_->Exchange->TimeOutTimer();
-    TBusScanForm form(*session_->Exchange, dialogs, session_->State.ProgramDir, session_->State.DeviceTypeFileName, this);
+    BusScanForm form(*session_->Exchange, dialogs, session_->State.ProgramDir, session_->State.DeviceTypeFileName, this);
     form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
     if (options_.onScanDialog) {
         form.show();

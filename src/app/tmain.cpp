@@ -62,21 +62,21 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     session_ = new Session(dialogs, std::move(transport), this);
     session_->setObjectName("Session");
 
-    ListBox1 = new TLogListBox;
+    ListBox1 = new LogListBox;
     ListBox1->setObjectName("ListBox1");
-    connect(session_->Exchange, &TExchange::lineLogged, ListBox1, &TLogListBox::Add);
-    connect(session_->Exchange, &TExchange::answerEnded, ListBox1, &TLogListBox::ScrollToEnd);
+    connect(session_->Exchange, &ExchangeCycle::lineLogged, ListBox1, &LogListBox::Add);
+    connect(session_->Exchange, &ExchangeCycle::answerEnded, ListBox1, &LogListBox::ScrollToEnd);
 
     buildLeftPanel();
     buildRightPanel();
     buildMenu();
     buildStatusBar();
 
-    connect(session_->Exchange, &TExchange::portsListed, ListBox0, [this](const QStringList& ports) {
+    connect(session_->Exchange, &ExchangeCycle::portsListed, ListBox0, [this](const QStringList& ports) {
         ListBox0->clear();
         ListBox0->addItems(ports);
     });
-    connect(session_->Exchange, &TExchange::readyForSend, Fields->SpeedButton1, &QWidget::setEnabled);
+    connect(session_->Exchange, &ExchangeCycle::readyForSend, Fields->SpeedButton1, &QWidget::setEnabled);
     wireProtocol();
     wireCommands();
     wireFirmware();

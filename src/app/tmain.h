@@ -31,12 +31,12 @@ class SerialNumberWrite;
 class Session;
 class SerialTransport;
 class TComm32;
-class TExchange;
-class TLogListBox;
+class ExchangeCycle;
+class LogListBox;
 class TMyMaskEdit;
-class TRequestFields;
+class RequestFields;
 class TTimer;
-class THelpViewer;
+class HelpWindow;
 struct PortChoice;
 
 struct TMainOptions {
@@ -117,7 +117,7 @@ private:
     QLabel* Image1;
     QLabel* Label2;
     QLabel* Label1;
-    TRequestFields* Fields;
+    RequestFields* Fields;
     CommandPanel* Commands;
     CommandLibrary* Library;
     FirmwarePanel* Firmware;
@@ -128,7 +128,7 @@ private:
     QWidget* Panel3;
     AnswerPanel* Answer;
     QWidget* Panel5;
-    TLogListBox* ListBox1;
+    LogListBox* ListBox1;
     QWidget* Panel6;
     QWidget* Panel4;
     QPushButton* Button1;
@@ -159,7 +159,7 @@ private:
     QMenu* BaseDevice;
     QAction* N6;
     // Our own help window, made on the first "Справка" without "helpme.chm"; it outlives the call.
-    THelpViewer* HelpViewer = nullptr;
+    HelpWindow* HelpViewer = nullptr;
 
 
     void buildLeftPanel();

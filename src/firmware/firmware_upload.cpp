@@ -68,7 +68,7 @@ QString FirmwareUpload::ProgressText(int sent, int total, qint64 elapsedMs) {
         .arg(minutesAndSeconds(elapsedMs), left);
 }
 
-FirmwareUpload::FirmwareUpload(TExchange& exchange, TComm32& comm, Dialogs& dialogs, QObject* parent)
+FirmwareUpload::FirmwareUpload(ExchangeCycle& exchange, TComm32& comm, Dialogs& dialogs, QObject* parent)
     : QObject(parent), exchange_(exchange), comm_(comm), dialogs_(dialogs),
       timerFW_(new TTimer(this, 5000, true)), wake_(new QTimer(this)) {
     setObjectName("FirmwareUpload");

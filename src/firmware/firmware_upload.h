@@ -15,7 +15,7 @@
 class Dialogs;
 class QTimer;
 class TComm32;
-class TExchange;
+class ExchangeCycle;
 class TTimer;
 
 class FirmwareUpload : public QObject {
@@ -73,7 +73,7 @@ public:
     };
     Q_ENUM(Ending)
 
-    FirmwareUpload(TExchange& exchange, TComm32& comm, Dialogs& dialogs, QObject* parent = nullptr);
+    FirmwareUpload(ExchangeCycle& exchange, TComm32& comm, Dialogs& dialogs, QObject* parent = nullptr);
 
     // A file is about to be chosen: the exchange's window opens at the upload's length, so an open
     // port closes about 5 s later whatever is chosen.
@@ -164,7 +164,7 @@ private:
     void showProgressText(bool now);
     void restoreExchangeIntervals();
 
-    TExchange& exchange_;
+    ExchangeCycle& exchange_;
     TComm32& comm_;
     Dialogs& dialogs_;
     TTimer* timerFW_;

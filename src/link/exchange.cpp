@@ -13,12 +13,12 @@
 
 #include <algorithm>
 
-const QString TExchange::TooLongMessage =
+const QString ExchangeCycle::TooLongMessage =
     "Запрос не помещается в кадр: не больше 254 байт вместе с адресом и функцией.";
-const QString TExchange::ChecksumErrorMark = "   <- ошибка контрольной суммы";
-const QString TExchange::DroppedBytesMark = "   <- ответ длиннее 256 байт, отброшено ещё %1 байт";
+const QString ExchangeCycle::ChecksumErrorMark = "   <- ошибка контрольной суммы";
+const QString ExchangeCycle::DroppedBytesMark = "   <- ответ длиннее 256 байт, отброшено ещё %1 байт";
 
-TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent)
+ExchangeCycle::ExchangeCycle(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent)
     : QObject(parent), comm_(comm), state_(state), dialogs_(dialogs), delay_(new TTimer(this, 2, false)),
       timeOut_(new TTimer(this, 2000, false)), line_(new LineUse(this)) {
     delay_->setObjectName("Delay");
@@ -34,7 +34,7 @@ TExchange::TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, QObjec
     clock_.start();
 }
 
-bool TExchange::SendFrame(const QString& address, const QString& function, const QString& data) {
+bool ExchangeCycle::SendFrame(const QString& address, const QString& function, const QString& data) {
     // A handler still running when the window closed (a write in its pause) sends nothing more.
     if (line_->IsShut())
         return false;
@@ -55,7 +55,7 @@ bool TExchange::SendFrame(const QString& address, const QString& function, const
     return Transmit(bytes, frameText);
 }
 
-bool TExchange::OpenIfNeeded() {
+bool ExchangeCycle::OpenIfNeeded() {
     if (comm_.Connected())
         return true;
     if (!ComPortsPresent())
@@ -64,7 +64,7 @@ bool TExchange::OpenIfNeeded() {
     return true;
 }
 
-bool TExchange::Transmit(const QByteArray& frame, const QString& logText) {
+bool ExchangeCycle::Transmit(const QByteArray& frame, const QString& logText) {
     if (line_->IsShut())
         return false;
     // A port that refused the bytes has reported its failure already; nothing went out.
@@ -77,7 +77,7 @@ bool TExchange::Transmit(const QByteArray& frame, const QString& logText) {
     return true;
 }
 
-void TExchange::noteSent(const QByteArray& bytes) {
+void ExchangeCycle::noteSent(const QByteArray& bytes) {
     requestEndMs_ = clock_.nsecsElapsed() / 1e6 + WireMs(comm_.Settings(), static_cast<int>(bytes.size()));
     requestFunction_.reset();
     if (bytes.size() >= 2)
@@ -85,7 +85,7 @@ void TExchange::noteSent(const QByteArray& bytes) {
     echo_.Expect(format_.options.echo ? bytes : QByteArray());
 }
 
-bool TExchange::ComPortsPresent() {
+bool ExchangeCycle::ComPortsPresent() {
     QStringList ports;
     EnumComPorts(ports, "COM", comm_, comm_.CommPort());
     emit portsListed(ports);
@@ -96,22 +96,22 @@ bool TExchange::ComPortsPresent() {
     return true;
 }
 
-void TExchange::EndAnswer() {
+void ExchangeCycle::EndAnswer() {
     if (!RxBytes.isEmpty())
         DelayTimer();
 }
 
-void TExchange::LogNote(const QString& text) {
+void ExchangeCycle::LogNote(const QString& text) {
     emit lineLogged(text);
 }
 
-bool TExchange::bytesWaiting() {
+bool ExchangeCycle::bytesWaiting() {
     const quint64 before = chunks_;
     comm_.TakeWaiting();
     return chunks_ != before;
 }
 
-void TExchange::Comm32ReceiveData(const QByteArray& received) {
+void ExchangeCycle::Comm32ReceiveData(const QByteArray& received) {
     if (received.isEmpty())
         return;
     ++chunks_;
@@ -128,7 +128,7 @@ void TExchange::Comm32ReceiveData(const QByteArray& received) {
     gather(buffer);
 }
 
-void TExchange::gather(const QByteArray& buffer) {
+void ExchangeCycle::gather(const QByteArray& buffer) {
     lastChunkMs_ = clock_.nsecsElapsed() / 1e6;
     lastChunkTime_ = QTime::currentTime();
     // Only the new bytes are turned into text: a line that never goes quiet costs the same for
@@ -144,7 +144,7 @@ void TExchange::gather(const QByteArray& buffer) {
     delay_->SetEnabled(true);
 }
 
-TExchange::TakenAnswer TExchange::takeAnswer() {
+ExchangeCycle::TakenAnswer ExchangeCycle::takeAnswer() {
     // The line went quiet in the middle of what looked like an echo; an echo never pauses, so
     // those bytes were the start of an answer.
     const QByteArray held = echo_.Release();
@@ -164,7 +164,7 @@ TExchange::TakenAnswer TExchange::takeAnswer() {
     return answer;
 }
 
-void TExchange::DelayTimer() {
+void ExchangeCycle::DelayTimer() {
     delay_->SetEnabled(false);
     // The answer is taken before pending events are handled: bytes arriving meanwhile begin the
     // next answer and are never logged or decoded with this one.
@@ -175,7 +175,7 @@ void TExchange::DelayTimer() {
         return;
     inEndOfAnswer_ = true;
     struct Leave {
-        TExchange* self;
+        ExchangeCycle* self;
         ~Leave() {
             self->inEndOfAnswer_ = false;
             // A decoder error ended the step early: the answers behind it still get their turn.
@@ -187,7 +187,7 @@ void TExchange::DelayTimer() {
         finishAnswer(queuedAnswers_.takeFirst());
 }
 
-void TExchange::finishAnswer(const TakenAnswer& answer) {
+void ExchangeCycle::finishAnswer(const TakenAnswer& answer) {
     const bool haveAnswer = !answer.bytes.isEmpty();
     const bool tooLong = answer.dropped > 0;
     const bool checksumOk = AnswerChecksumOk(answer.bytes);
@@ -215,28 +215,28 @@ void TExchange::finishAnswer(const TakenAnswer& answer) {
         DecodeAnswer(parts.address, parts.function, parts.data);
 }
 
-void TExchange::TimeOutTimer() {
+void ExchangeCycle::TimeOutTimer() {
     timeOut_->SetEnabled(false);
     comm_.Close();
     emit windowClosed();
     emit readyForSend(!line_->Held());
 }
 
-void TExchange::Shut() {
+void ExchangeCycle::Shut() {
     line_->Shut();
     timeOut_->SetEnabled(false);
     comm_.Close();
 }
 
 // --- The firmware upload's accessors: the window and the end-of-answer silence. ---
-void TExchange::SetWindowMs(int ms) { timeOut_->SetInterval(ms); }
+void ExchangeCycle::SetWindowMs(int ms) { timeOut_->SetInterval(ms); }
 
-void TExchange::OpenWindow() { timeOut_->SetEnabled(true); }
+void ExchangeCycle::OpenWindow() { timeOut_->SetEnabled(true); }
 
-void TExchange::RestartWindow(int ms) {
+void ExchangeCycle::RestartWindow(int ms) {
     timeOut_->SetEnabled(false);
     timeOut_->SetInterval(ms);
     timeOut_->SetEnabled(true);
 }
 
-void TExchange::SetAnswerQuietMs(int ms) { delay_->SetInterval(ms); }
+void ExchangeCycle::SetAnswerQuietMs(int ms) { delay_->SetInterval(ms); }

@@ -33,7 +33,7 @@ public:
     virtual LineUse& Line() = 0;
 };
 
-class TExchange : public QObject, public FrameSender {
+class ExchangeCycle : public QObject, public FrameSender {
     Q_OBJECT
 public:
     // Text of the refusal of a request that does not fit one frame.
@@ -49,7 +49,7 @@ public:
     static const QString DroppedBytesMark;
 
     // Takes the port's received bytes from now on (a line loan takes them for its scope).
-    TExchange(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent = nullptr);
+    ExchangeCycle(TComm32& comm, SharedState& state, Dialogs& dialogs, QObject* parent = nullptr);
 
     // Sends nothing once the line is shut (the window closed).
     bool SendFrame(const QString& address, const QString& function, const QString& data) override;

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-LineLoan::LineLoan(TExchange& exchange, LineUser user, Receiver onReceive)
+LineLoan::LineLoan(ExchangeCycle& exchange, LineUser user, Receiver onReceive)
     : exchange_(exchange), hold_(exchange.Line(), user) {
     if (!Granted())
         return;

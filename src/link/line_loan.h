@@ -9,13 +9,13 @@
 #include <QByteArray>
 #include <functional>
 
-class TExchange;
+class ExchangeCycle;
 
 class LineLoan {
 public:
     using Receiver = std::function<void(const QByteArray& bytes)>;
 
-    LineLoan(TExchange& exchange, LineUser user, Receiver onReceive);
+    LineLoan(ExchangeCycle& exchange, LineUser user, Receiver onReceive);
     ~LineLoan();
     LineLoan(const LineLoan&) = delete;
     LineLoan& operator=(const LineLoan&) = delete;
@@ -34,7 +34,7 @@ public:
     bool Transmit(const QByteArray& frame);
 
 private:
-    TExchange& exchange_;
+    ExchangeCycle& exchange_;
     LineHold hold_;
     Receiver savedReceive_;
     int savedBaud_ = 0;

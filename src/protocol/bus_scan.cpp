@@ -28,7 +28,7 @@ QByteArray identRequest(int address) {
 
 } // namespace
 
-BusScan::BusScan(TExchange& exchange, QObject* parent)
+BusScan::BusScan(ExchangeCycle& exchange, QObject* parent)
     : QObject(parent), exchange_(exchange), wait_(new QTimer(this)) {
     // The toolkit timer's 10 ms floor would outlast a whole address at the faster speeds.
     wait_->setObjectName("ScanWait");

@@ -25,7 +25,7 @@
 
 class LineLoan;
 class QTimer;
-class TExchange;
+class ExchangeCycle;
 
 struct ScanFind {
     int address = 0;
@@ -38,7 +38,7 @@ struct ScanFind {
 class BusScan : public QObject {
     Q_OBJECT
 public:
-    explicit BusScan(TExchange& exchange, QObject* parent = nullptr);
+    explicit BusScan(ExchangeCycle& exchange, QObject* parent = nullptr);
     ~BusScan() override;
 
     // Borrows the line, opens the port when it is closed (raises ECommsError as the component
@@ -101,7 +101,7 @@ private:
     void nextRetry();
     void finish();
 
-    TExchange& exchange_;
+    ExchangeCycle& exchange_;
     QTimer* wait_;
     QElapsedTimer clock_;
     std::unique_ptr<LineLoan> loan_;

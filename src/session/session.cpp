@@ -13,7 +13,7 @@
 
 Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), Comm32(new TComm32(std::move(transport), this)),
-      Exchange(new TExchange(*Comm32, State, dialogs, this)), Pause100(new TTimer(this, 100, false)),
+      Exchange(new ExchangeCycle(*Comm32, State, dialogs, this)), Pause100(new TTimer(this, 100, false)),
       Poller(std::make_unique<Poll>(State, *Exchange, *Exchange->TimeOut(), dialogs)),
       Decoder(std::make_unique<AnswerDecoder>(State, *Poller)),
       Writes(std::make_unique<DeviceWrites>(*Exchange, *Exchange->TimeOut(), *Pause100, dialogs)),
@@ -24,7 +24,7 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
     Exchange->DecodeAnswer = [this](const QString& address, const QString& function, const QString& data) {
         Decoder->DecodeAnswer(address, function, data);
     };
-    connect(Exchange, &TExchange::windowClosed, this, [this] { Poller->WindowClosed(); });
+    connect(Exchange, &ExchangeCycle::windowClosed, this, [this] { Poller->WindowClosed(); });
     // A line lost under an upload ends it with its own message; otherwise the system's text is shown.
     Comm32->OnLineFailure = [this, &dialogs](const QString& text) {
         if (!FirmwareUpdate->LineFailed(text))

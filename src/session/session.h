@@ -16,7 +16,7 @@ class Poll;
 class SerialNumberWrite;
 class SerialTransport;
 class TComm32;
-class TExchange;
+class ExchangeCycle;
 class TTimer;
 
 class Session : public QObject {
@@ -27,7 +27,7 @@ public:
 
     SharedState State;
     TComm32* const Comm32;
-    TExchange* const Exchange;
+    ExchangeCycle* const Exchange;
     // The pause between the two frames of a write.
     TTimer* const Pause100;
     const std::unique_ptr<Poll> Poller;

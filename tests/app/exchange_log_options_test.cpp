@@ -46,7 +46,7 @@ class ExchangeLogOptionsTest : public QObject {
     std::unique_ptr<MainRig> rig;
 
     void send(const QString& address, const QString& command, const QString& data) {
-        TRequestFields& f = *Find<TRequestFields>(*rig->main, "RequestFields");
+        RequestFields& f = *Find<RequestFields>(*rig->main, "RequestFields");
         f.EditAdres->SetText(address);
         f.ComboboxCommand->SetText(command);
         f.EditData->SetText(data);
@@ -191,7 +191,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()), rig->log().join('\n') + '\n');
 
-        TLogListBox* log = Find<TLogListBox>(*rig->main, "ListBox1");
+        LogListBox* log = Find<LogListBox>(*rig->main, "ListBox1");
         log->setFocus();
         log->selectRow(1);
         QTest::mouseClick(log->viewport(), Qt::LeftButton, Qt::ControlModifier,

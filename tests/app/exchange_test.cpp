@@ -35,7 +35,7 @@ class ExchangeTest : public QObject {
         int bytes = 0;
         for (const QString& line : rig->log().filter("RX: "))
             bytes += int(line.mid(4)
-                             .section(TExchange::ChecksumErrorMark, 0, 0)
+                             .section(ExchangeCycle::ChecksumErrorMark, 0, 0)
                              .split(' ', Qt::SkipEmptyParts)
                              .size());
         return bytes;
@@ -97,7 +97,7 @@ private slots:
             // Pieces on their own fail the checksum: logged and marked, never decoded.
             QVERIFY(decoded.isEmpty());
             for (const QString& line : rx)
-                QVERIFY(line.endsWith(TExchange::ChecksumErrorMark));
+                QVERIFY(line.endsWith(ExchangeCycle::ChecksumErrorMark));
         }
     }
 
@@ -105,7 +105,7 @@ private slots:
         rig->bus.device(0x01)->faults.badCrc = true;
         send("01", "04", "00010002");
         QTRY_COMPARE(rig->log().size(), 2);
-        QVERIFY(rig->log().at(1).endsWith(TExchange::ChecksumErrorMark));
+        QVERIFY(rig->log().at(1).endsWith(ExchangeCycle::ChecksumErrorMark));
         QTest::qWait(50);
         QVERIFY(decoded.isEmpty());
     }
@@ -121,7 +121,7 @@ private slots:
 
     void bytesArrivingDuringTheAnswerStepBeginTheNextAnswer() {
         // A late chunk lands while the end-of-answer step handles pending events.
-        TExchange* ex = rig->main->Core().Exchange;
+        ExchangeCycle* ex = rig->main->Core().Exchange;
         ex->Delay()->OnTimer = nullptr;  // the steps are driven by hand here
         ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
         bool injected = false;
@@ -138,7 +138,7 @@ private slots:
         QStringList rx = rig->log().filter("RX: ");
         QCOMPARE(rx.size(), 2);
         QCOMPARE(rx[0], QString("RX:  01 04 04 01 04 00 00 BB B9"));
-        QCOMPARE(rx[1], "RX:  01" + TExchange::ChecksumErrorMark);
+        QCOMPARE(rx[1], "RX:  01" + ExchangeCycle::ChecksumErrorMark);
         // A step that finds nothing new logs and decodes nothing.
         ex->DelayTimer();
         QCOMPARE(rig->log().filter("RX: ").size(), 2);
@@ -148,7 +148,7 @@ private slots:
     void aTickDuringTheAnswerStepWaitsForIt() {
         // Delay ticks again while the step handles events: the newer answer is decoded after the
         // older one, never inside it.
-        TExchange* ex = rig->main->Core().Exchange;
+        ExchangeCycle* ex = rig->main->Core().Exchange;
         ex->Delay()->OnTimer = nullptr;
         ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
         QTimer::singleShot(0, [&] {
@@ -165,7 +165,7 @@ private slots:
     }
 
     void aLineThatNeverGoesQuietIsCountedNotKept() {
-        TExchange* ex = rig->main->Core().Exchange;
+        ExchangeCycle* ex = rig->main->Core().Exchange;
         ex->Delay()->OnTimer = nullptr;
         QByteArray all;
         for (int chunk = 0; chunk < 400; ++chunk) {
@@ -174,12 +174,12 @@ private slots:
                 bytes[i] = static_cast<char>(chunk + i);
             all += bytes;
             ex->Comm32ReceiveData(bytes);
-            QVERIFY(ex->RxBytes.size() <= TExchange::MaxAnswerBytes);
+            QVERIFY(ex->RxBytes.size() <= ExchangeCycle::MaxAnswerBytes);
         }
-        QCOMPARE(ex->RxBytes, all.left(TExchange::MaxAnswerBytes));
+        QCOMPARE(ex->RxBytes, all.left(ExchangeCycle::MaxAnswerBytes));
         ex->DelayTimer();
         QCOMPARE(rig->log().filter("RX: "),
-                 QStringList{"RX: " + SpacedText(all.left(256)) + TExchange::DroppedBytesMark.arg(400 * 32 - 256)});
+                 QStringList{"RX: " + SpacedText(all.left(256)) + ExchangeCycle::DroppedBytesMark.arg(400 * 32 - 256)});
         QVERIFY(decoded.isEmpty());
         // The next run starts afresh.
         ex->Comm32ReceiveData(QByteArray::fromHex("01040401040000BBB9"));
@@ -189,13 +189,13 @@ private slots:
     }
 
     void rxHexHoldsEveryByteOnceButStaysBounded() {
-        TExchange* ex = rig->main->Core().Exchange;
+        ExchangeCycle* ex = rig->main->Core().Exchange;
         ex->RxHex.clear();
         ex->Comm32ReceiveData(QByteArray::fromHex("0102"));
         ex->Comm32ReceiveData(QByteArray::fromHex("03"));
         QCOMPARE(ex->RxHex, QString("010203"));
         ex->Comm32ReceiveData(QByteArray(1000, '\x55'));
-        QCOMPARE(ex->RxHex.size(), TExchange::RxHexLimitDigits);
+        QCOMPARE(ex->RxHex.size(), ExchangeCycle::RxHexLimitDigits);
         QVERIFY(ex->RxHex.startsWith("0102035555"));
     }
 
@@ -257,7 +257,7 @@ private slots:
         send("01", "10", QString(2 * 252, 'A'));  // 254 bytes before the checksum: fits
         QCOMPARE(rig->wire().size(), 1);
         send("01", "10", QString(2 * 253, 'A'));
-        QCOMPARE(rig->dialogs.messages(), QStringList{TExchange::TooLongMessage});
+        QCOMPARE(rig->dialogs.messages(), QStringList{ExchangeCycle::TooLongMessage});
         QCOMPARE(rig->wire().size(), 1);
         QCOMPARE(rig->log().filter("TX:").size(), 1);
     }

@@ -92,7 +92,7 @@ private slots:
         TMain& main = *rig->main;
         const std::map<QString, std::function<void()>> actions{
             {"poll", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnAdrSendClick(); }},
-            {"send", [&] { Find<TRequestFields>(main, "RequestFields")->SpeedButton1Click(); }},
+            {"send", [&] { Find<RequestFields>(main, "RequestFields")->SpeedButton1Click(); }},
             {"address write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnAnsSendClick(); }},
             {"register write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnRegSendClick(); }},
             {"clock write", [&] { Find<ProtocolHandlers>(main, "ProtocolHandlers")->BtnTimeSendClick(); }},
@@ -110,8 +110,8 @@ private slots:
         // Acts once the chain's identification request has gone out, whatever the machine's pace.
         bool pollOffered = true;
         bool acted = false;
-        connect(Find<TLogListBox>(main, "ListBox1")->model(), &QAbstractItemModel::rowsInserted, this, [&] {
-            if (acted || !Find<TLogListBox>(main, "ListBox1")->Lines().constLast().startsWith("TX:  112B"))
+        connect(Find<LogListBox>(main, "ListBox1")->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+            if (acted || !Find<LogListBox>(main, "ListBox1")->Lines().constLast().startsWith("TX:  112B"))
                 return;
             acted = true;
             QTimer::singleShot(0, this, [&] {
@@ -142,7 +142,7 @@ private slots:
         QCOMPARE(rig->wire(), pollFrames("11"));
         QCOMPARE(Find<TAlignEdit>(*rig->main, "EditTypeDevice")->Text().isEmpty(), false);
         for (const QString& line : rig->log())
-            QVERIFY2(!line.contains(TExchange::ChecksumErrorMark), qPrintable(line));
+            QVERIFY2(!line.contains(ExchangeCycle::ChecksumErrorMark), qPrintable(line));
     }
 
     // A device that never answers holds the poll's line until its window closes, no longer.

@@ -155,7 +155,7 @@ private slots:
         m.activateWindow();
         QTRY_VERIFY(m.FieldsInitialised());
         const QString after = QTime::currentTime().toString("HH:mm");
-        QVERIFY(Find<TEdit>(m, "EditData")->Text().isEmpty());
+        QVERIFY(Find<EditField>(m, "EditData")->Text().isEmpty());
         QVERIFY(Find<TAlignEdit>(m, "EditAdres")->Text().isEmpty());
         QVERIFY(Find<TAlignEdit>(m, "ComboboxCommand")->Text().isEmpty());
         QVERIFY(Find<TAlignEdit>(m, "EditAnswerAdr")->Text().isEmpty());
@@ -253,10 +253,10 @@ private slots:
     void splitterKeepsTheDataFieldTwentyPixelsNarrower() {
         MainRig rig;
         TMain& m = *rig.main;
-        QTRY_COMPARE(Find<TEdit>(m, "EditData")->width(), Find<QWidget>(m, "Panel1")->width() - 20);
+        QTRY_COMPARE(Find<EditField>(m, "EditData")->width(), Find<QWidget>(m, "Panel1")->width() - 20);
         Find<QSplitter>(m, "Splitter1")->setSizes({400, 590});
         QTRY_COMPARE(Find<QWidget>(m, "Panel1")->width(), 400);
-        QTRY_COMPARE(Find<TEdit>(m, "EditData")->width(), 380);
+        QTRY_COMPARE(Find<EditField>(m, "EditData")->width(), 380);
         QCOMPARE(Find<QSplitter>(m, "Splitter1")->handleWidth(), 2);
         QVERIFY(Find<QWidget>(m, "Panel1")->minimumWidth() == 310);
     }
@@ -264,10 +264,10 @@ private slots:
     void f1ReleasedInAnyFieldRunsHelp() {
         MainRig rig;
         QSignalSpy help(Find<QAction>(*rig.main, "N3"), &QAction::triggered);
-        Find<TEdit>(*rig.main, "EditData")->setFocus();
-        QTest::keyClick(Find<TEdit>(*rig.main, "EditData"), Qt::Key_F1);
+        Find<EditField>(*rig.main, "EditData")->setFocus();
+        QTest::keyClick(Find<EditField>(*rig.main, "EditData"), Qt::Key_F1);
         QCOMPARE(help.count(), 1);
-        QTest::keyClick(Find<TEdit>(*rig.main, "EditData"), Qt::Key_F2);
+        QTest::keyClick(Find<EditField>(*rig.main, "EditData"), Qt::Key_F2);
         QCOMPARE(help.count(), 1);
     }
 

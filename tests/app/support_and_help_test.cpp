@@ -5,7 +5,7 @@
 #include "app/tformsupport.h"
 #include "commands/ui/request_fields.h"
 #include "platform/ui/help_viewer.h"
-#include "platform/ui/tedit.h"
+#include "platform/ui/edit_field.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -50,7 +50,7 @@ class SupportAndHelpTest : public QObject {
         QVERIFY(seen);
     }
 
-    THelpViewer* helpViewer(TMain& main) { return main.findChild<THelpViewer*>("HelpViewer"); }
+    HelpWindow* helpViewer(TMain& main) { return main.findChild<HelpWindow*>("HelpViewer"); }
 
 private slots:
     void initTestCase() {
@@ -121,7 +121,7 @@ private slots:
         QDir::setCurrent(elsewhere.path());
         MainRig rig;
         Find<QAction>(*rig.main, "N3")->trigger();
-        THelpViewer* viewer = helpViewer(*rig.main);
+        HelpWindow* viewer = helpViewer(*rig.main);
         QVERIFY(viewer);
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->Tabs()->currentIndex(), 0);
@@ -144,8 +144,8 @@ private slots:
         viewer->hide();
         // The offscreen platform does not hand the activation back by itself when a window hides.
         QApplication::setActiveWindow(rig.main.get());
-        Find<TEdit>(*rig.main, "EditData")->setFocus();
-        QTest::keyClick(Find<TEdit>(*rig.main, "EditData"), Qt::Key_F1);
+        Find<EditField>(*rig.main, "EditData")->setFocus();
+        QTest::keyClick(Find<EditField>(*rig.main, "EditData"), Qt::Key_F1);
         QCOMPARE(helpViewer(*rig.main), viewer);
         QVERIFY(viewer->isVisible());
         QCOMPARE(viewer->Browser()->source(), viewer->ContentsUrl());
@@ -156,7 +156,7 @@ private slots:
     void helpSearchFindsWordsOfThePages() {
         MainRig rig;
         Find<QAction>(*rig.main, "N3")->trigger();
-        THelpViewer* viewer = helpViewer(*rig.main);
+        HelpWindow* viewer = helpViewer(*rig.main);
         QHelpSearchEngine* search = viewer->Engine()->searchEngine();
         QTRY_VERIFY_WITH_TIMEOUT(viewer->SearchReady(), 20000);
         QSignalSpy found(search, &QHelpSearchEngine::searchingFinished);
@@ -201,7 +201,7 @@ private slots:
         dark.setColor(QPalette::Base, QColor(35, 38, 41));
         dark.setColor(QPalette::Text, QColor(230, 230, 230));
         const QColor error(255, 218, 185);
-        TEdit normal, hinted;
+        EditField normal, hinted;
         normal.SetColor(light.color(QPalette::Base));
         hinted.SetColor(error);
         QCOMPARE(hinted.palette().color(QPalette::Text), light.color(QPalette::Text));
@@ -209,7 +209,7 @@ private slots:
         // The desktop turns dark while the program runs.
         QGuiApplication::setPalette(dark);
         // A running event loop tells every field so; a test without one tells them itself.
-        for (TEdit* edit : {&normal, &hinted}) {
+        for (EditField* edit : {&normal, &hinted}) {
             QEvent changed(QEvent::ApplicationPaletteChange);
             QCoreApplication::sendEvent(edit, &changed);
         }

@@ -21,7 +21,7 @@
 namespace {
 
 // A cell the scan left empty (a device without identification) reads as "-".
-QString cellText(TBusScanForm& form, int row, int column) {
+QString cellText(BusScanForm& form, int row, int column) {
     const QTableWidgetItem* item = form.GridDevices->item(row, column);
     return item ? item->text() : QStringLiteral("-");
 }
@@ -41,7 +41,7 @@ private slots:
         TMain* const main = &rig.main();
         QStringList found;
         main->Options().onScanDialog = [&](QDialog& dialog) {
-            auto& form = static_cast<TBusScanForm&>(dialog);
+            auto& form = static_cast<BusScanForm&>(dialog);
             form.EditAdrTo->setValue(12);
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 10000);
@@ -54,7 +54,7 @@ private slots:
                                      "9 (09h) 19200 Korvanta10C-X 02 222 222"}));
         // Twelve reads and two identifications, nothing else, and nothing of it in the log.
         QCOMPARE(sim.loggedRequests().size(), 14);
-        QCOMPARE(Find<TLogListBox>(*main, "ListBox1")->Count(), 0);
+        QCOMPARE(Find<LogListBox>(*main, "ListBox1")->Count(), 0);
         QVERIFY(dialogs.messages().isEmpty());
     }
 
@@ -67,7 +67,7 @@ private slots:
         TMain* const main = &rig.main();
         QStringList found;
         main->Options().onScanDialog = [&](QDialog& dialog) {
-            auto& form = static_cast<TBusScanForm&>(dialog);
+            auto& form = static_cast<BusScanForm&>(dialog);
             form.EditAdrTo->setValue(6);
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 20000);

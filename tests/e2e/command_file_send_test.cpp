@@ -39,7 +39,7 @@ private slots:
         QCOMPARE(list->count(), 2);
         QCOMPARE(list->item(1)->text(), QString("2 Read registers"));
 
-        TRequestFields& f = *Find<TRequestFields>(main, "RequestFields");
+        RequestFields& f = *Find<RequestFields>(main, "RequestFields");
         f.EditAdres->setFocus();
         QTest::keyClicks(f.EditAdres, "17");
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
@@ -47,10 +47,10 @@ private slots:
         QCOMPARE(f.EditData->Text(), QString("00010002"));
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(Find<TLogListBox>(main, "ListBox1")->Count(), 2, 10000);
-        QCOMPARE(Find<TLogListBox>(main, "ListBox1")->Line(0), QString("TX:  110400010002229B"));
-        QVERIFY2(Find<TLogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04 "),
-                 qPrintable(Find<TLogListBox>(main, "ListBox1")->Line(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(Find<LogListBox>(main, "ListBox1")->Count(), 2, 10000);
+        QCOMPARE(Find<LogListBox>(main, "ListBox1")->Line(0), QString("TX:  110400010002229B"));
+        QVERIFY2(Find<LogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04 "),
+                 qPrintable(Find<LogListBox>(main, "ListBox1")->Line(1)));
         QCOMPARE(sim.loggedRequests(), QStringList{"11 04 00 01 00 02 22 9B"});
         QVERIFY(dialogs.messages().isEmpty());
     }

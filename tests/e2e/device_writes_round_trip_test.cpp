@@ -46,7 +46,7 @@ class DeviceWritesRoundTripTest : public QObject {
     }
     void waitForTheWindowToClose() { QTRY_VERIFY_WITH_TIMEOUT(!main->Core().Comm32->Connected(), 10000); }
     bool logged(const QString& start) const {
-        return std::any_of(Find<TLogListBox>(*main, "ListBox1")->Lines().begin(), Find<TLogListBox>(*main, "ListBox1")->Lines().end(),
+        return std::any_of(Find<LogListBox>(*main, "ListBox1")->Lines().begin(), Find<LogListBox>(*main, "ListBox1")->Lines().end(),
                            [&](const QString& line) { return line.startsWith(start); });
     }
 

@@ -34,9 +34,9 @@ class EchoAdapterTest : public QObject {
         // The poll's four answers are decoded once the date answer has been logged: each answer is
         // decoded right after its log line.
         const bool dateAnswered = QTest::qWaitFor(
-            [&] { return Find<TLogListBox>(*main, "ListBox1")->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
+            [&] { return Find<LogListBox>(*main, "ListBox1")->Lines().filter(QRegularExpression("^RX:  11 61")).size() == 1; },
             10000);
-        *log = Find<TLogListBox>(*main, "ListBox1")->Lines();
+        *log = Find<LogListBox>(*main, "ListBox1")->Lines();
         if (!dateAnswered)
             return {"no date answer"};
         const AnswerPanel& a = *Find<AnswerPanel>(*main, "GroupBox1");

@@ -73,7 +73,7 @@ private slots:
             QTest::qWait(150);
         }
         QTRY_VERIFY_WITH_TIMEOUT(!main.Core().Exchange->TimeOut()->Enabled(), 10000);
-        const int rxLines = Find<TLogListBox>(main, "ListBox1")->Lines().filter("RX: ").size();
+        const int rxLines = Find<LogListBox>(main, "ListBox1")->Lines().filter("RX: ").size();
         QCOMPARE(unsound, 0);
 
         dialogs.clear();
@@ -146,18 +146,18 @@ private slots:
         PollAddress(main, "17");
         // The window closes the port while the device still talks; the run is logged once it ends.
         QTRY_VERIFY_WITH_TIMEOUT(!main.Core().Exchange->TimeOut()->Enabled(), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!Find<TLogListBox>(main, "ListBox1")->Lines().filter("RX: ").isEmpty(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Find<LogListBox>(main, "ListBox1")->Lines().filter("RX: ").isEmpty(), 10000);
         // The rest of the stream goes by with the port closed: three seconds from the answer.
         QTRY_VERIFY_WITH_TIMEOUT(sinceRequest.elapsed() > 4500, 10000);
         QCOMPARE(decoded, 0);
         // A pause of the machine (a virtual one above all) can stop the bytes for longer than the
         // idle gap, and the run arrives as several answers: each is kept to one frame and counted,
         // and none is decoded.
-        const QStringList rx = Find<TLogListBox>(main, "ListBox1")->Lines().filter("RX: ");
+        const QStringList rx = Find<LogListBox>(main, "ListBox1")->Lines().filter("RX: ");
         QVERIFY(!rx.isEmpty());
-        const QString mark = TExchange::DroppedBytesMark.section('%', 0, 0);
+        const QString mark = ExchangeCycle::DroppedBytesMark.section('%', 0, 0);
         for (const QString& line : rx)
-            QVERIFY2(line.contains(mark) || line.contains(TExchange::ChecksumErrorMark),
+            QVERIFY2(line.contains(mark) || line.contains(ExchangeCycle::ChecksumErrorMark),
                      qPrintable(line.right(80)));
         QVERIFY2(rx[0].contains(mark), qPrintable(rx[0].right(80)));
         // Only a frame's worth is kept and shown; the rest is a count.
@@ -170,11 +170,11 @@ private slots:
         QVERIFY(main.Core().Exchange->RxBytes.isEmpty());
 
         // The first exchange after the stream is the device's answer alone, nothing glued to it.
-        const int linesBefore = Find<TLogListBox>(main, "ListBox1")->Count();
+        const int linesBefore = Find<LogListBox>(main, "ListBox1")->Count();
         PollAddress(main, "17");
         QTRY_COMPARE_WITH_TIMEOUT(Find<TAlignEdit>(main, "EditSN")->Text(), QString("1234567"), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!main.Core().State.PollActive, 10000);
-        QVERIFY(Find<TLogListBox>(main, "ListBox1")->Lines().mid(linesBefore).filter(TExchange::ChecksumErrorMark).isEmpty());
+        QVERIFY(Find<LogListBox>(main, "ListBox1")->Lines().mid(linesBefore).filter(ExchangeCycle::ChecksumErrorMark).isEmpty());
         QVERIFY(sim.stop());
         qInfo("stream: %lld bytes counted past the kept 256 in %d answer line(s); %s", dropped,
               int(rx.size()),

@@ -85,8 +85,8 @@ private slots:
         const QStringList requests = rig.sim.loggedRequests();
         QCOMPARE(requests.size(), 4);
         QCOMPARE(requests.filter(QRegularExpression("^02 04 ")).size(), 1);
-        for (const QString& line : Find<TLogListBox>(main, "ListBox1")->Lines())
-            QVERIFY2(!line.contains(TExchange::ChecksumErrorMark), qPrintable(line));
+        for (const QString& line : Find<LogListBox>(main, "ListBox1")->Lines())
+            QVERIFY2(!line.contains(ExchangeCycle::ChecksumErrorMark), qPrintable(line));
     }
 };
 

@@ -31,16 +31,16 @@ private slots:
         QVERIFY(dialogs.messages().isEmpty());
         QTRY_VERIFY(Find<QLabel>(main, "StatusPanel1")->text().startsWith(sim.linkPath + ", 9600, 8, нет, нет, 1"));
 
-        TRequestFields& f = *Find<TRequestFields>(main, "RequestFields");
+        RequestFields& f = *Find<RequestFields>(main, "RequestFields");
         f.EditAdres->setFocus();
         QTest::keyClicks(f.EditAdres, "17");
         QTest::keyClicks(f.ComboboxCommand, "4");
         QTest::keyClicks(f.EditData, "00010002");
         QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
 
-        QTRY_COMPARE_WITH_TIMEOUT(Find<TLogListBox>(main, "ListBox1")->Count(), 2, 10000);
-        QCOMPARE(Find<TLogListBox>(main, "ListBox1")->Line(0), QString("TX:  110400010002229B"));
-        QVERIFY2(Find<TLogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04 "), qPrintable(Find<TLogListBox>(main, "ListBox1")->Line(1)));
+        QTRY_COMPARE_WITH_TIMEOUT(Find<LogListBox>(main, "ListBox1")->Count(), 2, 10000);
+        QCOMPARE(Find<LogListBox>(main, "ListBox1")->Line(0), QString("TX:  110400010002229B"));
+        QVERIFY2(Find<LogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04 "), qPrintable(Find<LogListBox>(main, "ListBox1")->Line(1)));
         QCOMPARE(sim.loggedRequests(), QStringList{"11 04 00 01 00 02 22 9B"});
         QVERIFY(dialogs.messages().isEmpty());
     }

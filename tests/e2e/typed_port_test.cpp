@@ -45,9 +45,9 @@ private slots:
 
         Find<TAlignEdit>(main, "EditAdres")->SetText("17");
         QTest::mouseClick(Find<QPushButton>(main, "BtnAdrSend"), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(Find<TLogListBox>(main, "ListBox1")->Count() >= 2, 10000);
-        QVERIFY2(Find<TLogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04"),
-                 qPrintable(Find<TLogListBox>(main, "ListBox1")->Line(1)));
+        QTRY_VERIFY_WITH_TIMEOUT(Find<LogListBox>(main, "ListBox1")->Count() >= 2, 10000);
+        QVERIFY2(Find<LogListBox>(main, "ListBox1")->Line(1).startsWith("RX:  11 04 04 11 04"),
+                 qPrintable(Find<LogListBox>(main, "ListBox1")->Line(1)));
         QCOMPARE(sim.loggedRequests().value(0), QString("11 04 00 01 00 02 22 9B"));
     }
 };

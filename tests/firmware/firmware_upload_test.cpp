@@ -28,13 +28,13 @@ struct CoreRig {
     ScriptedDialogs dialogs;
     QStringList log;
     TComm32 comm;
-    TExchange exchange;
+    ExchangeCycle exchange;
     FirmwareUpload upload;
 
     CoreRig()
         : transport(new SimTransport(bus)), comm(std::unique_ptr<SimTransport>(transport)),
           exchange(comm, state, dialogs), upload(exchange, comm, dialogs) {
-        QObject::connect(&exchange, &TExchange::lineLogged, [this](const QString& line) { log << line; });
+        QObject::connect(&exchange, &ExchangeCycle::lineLogged, [this](const QString& line) { log << line; });
         comm.SetCommPort("SIM");
         comm.SetBaudRate(115200);
         comm.OnLineFailure = [this](const QString& text) {

@@ -27,7 +27,7 @@ struct Line {
     TComm32 comm;
     SharedState state;
     ScriptedDialogs dialogs;
-    TExchange exchange;
+    ExchangeCycle exchange;
     QStringList log;
     QList<QString> decoded; // the addresses of the answers the exchange decoded
 
@@ -37,7 +37,7 @@ struct Line {
         bus.addDevice(5);
         comm.SetCommPort("SIM");
         comm.SetBaudRate(9600);
-        QObject::connect(&exchange, &TExchange::lineLogged, [this](const QString& line) { log << line; });
+        QObject::connect(&exchange, &ExchangeCycle::lineLogged, [this](const QString& line) { log << line; });
         exchange.DecodeAnswer = [this](const QString& a, const QString&, const QString&) { decoded << a; };
     }
     // A request of the exchange's own, answered and decoded.

@@ -37,7 +37,7 @@ MainRig::MainRig(bool show, const QString& settingsIni) {
 
 MainRig::~MainRig() { main.reset(); }
 
-QStringList MainRig::log() const { return Find<TLogListBox>(*main, "ListBox1")->Lines(); }
+QStringList MainRig::log() const { return Find<LogListBox>(*main, "ListBox1")->Lines(); }
 
 QStringList MainRig::wire() const {
     QStringList frames;

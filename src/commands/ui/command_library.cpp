@@ -32,7 +32,7 @@ template <typename Fn> void CommandLibrary::guarded(Fn&& handler) {
     Guarded(dialogs_, std::forward<Fn>(handler));
 }
 
-CommandLibrary::CommandLibrary(CommandPanel& panel, TRequestFields& fields, SharedState& state,
+CommandLibrary::CommandLibrary(CommandPanel& panel, RequestFields& fields, SharedState& state,
                                Dialogs& dialogs, QWidget* window)
     : QObject(window), panel_(panel), fields_(fields), state_(state), dialogs_(dialogs), window_(window) {
     setObjectName("CommandLibrary");

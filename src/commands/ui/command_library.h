@@ -8,14 +8,14 @@
 class CommandPanel;
 class Dialogs;
 class QWidget;
-class TRequestFields;
+class RequestFields;
 struct SharedState;
 
 class CommandLibrary : public QObject {
     Q_OBJECT
 public:
     // window: the main window, parent and anchor of the command editor.
-    CommandLibrary(CommandPanel& panel, TRequestFields& fields, SharedState& state, Dialogs& dialogs,
+    CommandLibrary(CommandPanel& panel, RequestFields& fields, SharedState& state, Dialogs& dialogs,
                    QWidget* window);
 
     // "Add" or "Edit": how the editor opened last started.
@@ -40,7 +40,7 @@ private:
     template <typename Fn> void guarded(Fn&& handler);
 
     CommandPanel& panel_;
-    TRequestFields& fields_;
+    RequestFields& fields_;
     SharedState& state_;
     Dialogs& dialogs_;
     QWidget* window_;

@@ -11,8 +11,8 @@
 #include "platform/ttimer.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/talign_edit.h"
-#include "platform/ui/tedit.h"
-#include "platform/ui/tupdown.h"
+#include "platform/ui/edit_field.h"
+#include "platform/ui/spinner.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -34,23 +34,23 @@ QCheckBox* makeHexBox(QWidget* parent, const char* name) {
 
 } // namespace
 
-template <typename Fn> void TRequestFields::guarded(Fn&& handler) {
+template <typename Fn> void RequestFields::guarded(Fn&& handler) {
     Guarded(dialogs_, std::forward<Fn>(handler));
 }
 
-TRequestFields::TRequestFields(QWidget* addressParent, QWidget* fieldsParent, FrameSender& sender,
+RequestFields::RequestFields(QWidget* addressParent, QWidget* fieldsParent, FrameSender& sender,
                                TTimer& timeOut, SharedState& state, Dialogs& dialogs, QObject* parent)
     : QObject(parent), EditAdres(makeNamed<TAlignEdit>(addressParent, "EditAdres")),
       CheckBoxHEXAdr(makeHexBox(addressParent, "CheckBoxHEXAdr")),
-      UpDown1(makeNamed<TUpDown>(addressParent, "UpDown1")),
+      UpDown1(makeNamed<Spinner>(addressParent, "UpDown1")),
       ComboboxCommand(makeNamed<TAlignEdit>(fieldsParent, "ComboboxCommand")),
       CheckBoxHEXCommand(makeHexBox(fieldsParent, "CheckBoxHEXCommand")),
-      EditData(makeNamed<TEdit>(fieldsParent, "EditData")),
+      EditData(makeNamed<EditField>(fieldsParent, "EditData")),
       SpeedButton1(new QPushButton("Отправить", fieldsParent)), sender_(sender), timeOut_(timeOut),
       state_(state), dialogs_(dialogs) {
     setObjectName(QStringLiteral("RequestFields"));
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    EditData->SetCharCase(TEditCharCase::ecUpperCase);
+    EditData->SetCharCase(EditCharCase::ecUpperCase);
     UpDown1->SetMin(0);
     UpDown1->SetMax(MaxRequestByte);
     UpDown1->SetIncrement(1);
@@ -71,15 +71,15 @@ TRequestFields::TRequestFields(QWidget* addressParent, QWidget* fieldsParent, Fr
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
 }
 
-void TRequestFields::showAcceptable(TEdit* edit, bool acceptable) {
+void RequestFields::showAcceptable(EditField* edit, bool acceptable) {
     edit->SetColor(acceptable ? WindowColor() : ErrorColor());
 }
 
-void TRequestFields::EditAdres1KeyPress(QChar& key) {
+void RequestFields::EditAdres1KeyPress(QChar& key) {
     key = FilterRequestKey(RequestField::Address, CheckBoxHEXAdr->isChecked(), EditAdres->Text(), key);
 }
 
-void TRequestFields::EditAdres1KeyUp() {
+void RequestFields::EditAdres1KeyUp() {
     const QString text = EditAdres->Text();
     const bool hex = CheckBoxHEXAdr->isChecked();
     const bool acceptable = RequestTextAcceptable(RequestField::Address, hex, text);
@@ -93,48 +93,48 @@ void TRequestFields::EditAdres1KeyUp() {
         CheckBoxHEXAdr->setChecked(true);
 }
 
-void TRequestFields::UpDown1Click() {
+void RequestFields::UpDown1Click() {
     if (EditAdres->Text().isEmpty())
         UpDown1->SetPosition(0);
     const int position = UpDown1->Position();
     EditAdres->SetText(CheckBoxHEXAdr->isChecked() ? HexByte(position) : QString::number(position));
 }
 
-void TRequestFields::switchBase(TEdit* edit, QCheckBox* hexBox) {
+void RequestFields::switchBase(EditField* edit, QCheckBox* hexBox) {
     const QString text = edit->Text();
     if (text.isEmpty())
         return;
     edit->SetText(hexBox->isChecked() ? DecimalToHexText(text) : HexToDecimalText(text));
 }
 
-void TRequestFields::CheckBoxHEXAdrClick() {
+void RequestFields::CheckBoxHEXAdrClick() {
     switchBase(EditAdres, CheckBoxHEXAdr);
 }
 
-void TRequestFields::ComboboxCommandKeyPress(QChar& key) {
+void RequestFields::ComboboxCommandKeyPress(QChar& key) {
     key = FilterRequestKey(RequestField::Command, CheckBoxHEXCommand->isChecked(), ComboboxCommand->Text(),
                            key);
 }
 
-void TRequestFields::ComboboxCommandKeyUp() {
+void RequestFields::ComboboxCommandKeyUp() {
     showAcceptable(ComboboxCommand,
                    RequestTextAcceptable(RequestField::Command, CheckBoxHEXCommand->isChecked(),
                                          ComboboxCommand->Text()));
 }
 
-void TRequestFields::CheckBoxHEXCommandClick() {
+void RequestFields::CheckBoxHEXCommandClick() {
     switchBase(ComboboxCommand, CheckBoxHEXCommand);
 }
 
-void TRequestFields::EditDataKeyPress(QChar& key) {
+void RequestFields::EditDataKeyPress(QChar& key) {
     key = FilterRequestKey(RequestField::Data, true, EditData->Text(), key);
 }
 
-void TRequestFields::EditDataKeyUp() {
+void RequestFields::EditDataKeyUp() {
     showAcceptable(EditData, RequestTextAcceptable(RequestField::Data, true, EditData->Text()));
 }
 
-std::optional<QString> TRequestFields::readByteHex(const TEdit* edit, const QCheckBox* hexBox,
+std::optional<QString> RequestFields::readByteHex(const EditField* edit, const QCheckBox* hexBox,
                                                    const QString& tooBigMessage) {
     const std::optional<QString> byte = RequestByteHex(edit->Text(), hexBox->isChecked());
     if (!byte)
@@ -142,15 +142,15 @@ std::optional<QString> TRequestFields::readByteHex(const TEdit* edit, const QChe
     return byte;
 }
 
-std::optional<QString> TRequestFields::ReadAddressHex() {
+std::optional<QString> RequestFields::ReadAddressHex() {
     return readByteHex(EditAdres, CheckBoxHEXAdr, ManualRequestTexts::AddressTooBigMessage);
 }
 
-std::optional<QString> TRequestFields::ReadCommandHex() {
+std::optional<QString> RequestFields::ReadCommandHex() {
     return readByteHex(ComboboxCommand, CheckBoxHEXCommand, ManualRequestTexts::CommandTooBigMessage);
 }
 
-void TRequestFields::SpeedButton1Click() {
+void RequestFields::SpeedButton1Click() {
     if (sender_.Line().Refuse())
         return;
     // Armed before any check: a refused press still ends in the time-out handling.

@@ -4,7 +4,7 @@
 // created here with the parents the window gives; the window lays them out, so their classes
 // come with this header.
 #include "platform/ui/talign_edit.h"
-#include "platform/ui/tupdown.h"
+#include "platform/ui/spinner.h"
 
 #include <QCheckBox>
 #include <QObject>
@@ -17,20 +17,20 @@ class FrameSender;
 class TTimer;
 struct SharedState;
 
-class TRequestFields : public QObject {
+class RequestFields : public QObject {
     Q_OBJECT
 public:
     // addressParent holds the address, its HEX box and the spinner; fieldsParent the command, its
     // HEX box, the data and the send button. timeOut is the exchange's answer time-out.
-    TRequestFields(QWidget* addressParent, QWidget* fieldsParent, FrameSender& sender, TTimer& timeOut,
+    RequestFields(QWidget* addressParent, QWidget* fieldsParent, FrameSender& sender, TTimer& timeOut,
                    SharedState& state, Dialogs& dialogs, QObject* parent = nullptr);
 
     TAlignEdit* EditAdres;
     QCheckBox* CheckBoxHEXAdr;
-    TUpDown* UpDown1;
+    Spinner* UpDown1;
     TAlignEdit* ComboboxCommand;
     QCheckBox* CheckBoxHEXCommand;
-    TEdit* EditData;
+    EditField* EditData;
     QPushButton* SpeedButton1;
 
     // The address for a request as hex text (possibly empty), or nothing after the message that
@@ -55,10 +55,10 @@ public:
     void SpeedButton1Click();
 
 private:
-    std::optional<QString> readByteHex(const TEdit* edit, const QCheckBox* hexBox,
+    std::optional<QString> readByteHex(const EditField* edit, const QCheckBox* hexBox,
                                        const QString& tooBigMessage);
-    void switchBase(TEdit* edit, QCheckBox* hexBox);
-    void showAcceptable(TEdit* edit, bool acceptable);
+    void switchBase(EditField* edit, QCheckBox* hexBox);
+    void showAcceptable(EditField* edit, bool acceptable);
     template <typename Fn> void guarded(Fn&& handler);
 
     FrameSender& sender_;

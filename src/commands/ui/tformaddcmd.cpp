@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/handler_guard.h"
 #include "platform/ui/colors.h"
-#include "platform/ui/tedit.h"
+#include "platform/ui/edit_field.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,8 +23,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
-TEdit* makeEdit(QWidget* parent, const char* name) {
-    auto* edit = new TEdit(parent);
+EditField* makeEdit(QWidget* parent, const char* name) {
+    auto* edit = new EditField(parent);
     edit->setObjectName(name);
     return edit;
 }
@@ -39,7 +39,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return button;
 }
 
-void showAcceptable(TEdit* edit) {
+void showAcceptable(EditField* edit) {
     edit->SetColor(RequestTextAcceptable(RequestField::Data, true, edit->Text()) ? WindowColor()
                                                                                  : ErrorColor());
 }

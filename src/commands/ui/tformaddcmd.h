@@ -8,7 +8,7 @@
 class Dialogs;
 class QLabel;
 class QPushButton;
-class TEdit;
+class EditField;
 
 // What the editor starts from: CommandEditMode "Add" or "Edit", the main window's command field
 // with its HEX box and its data field (for Add), and the selected entry's row (for Edit).
@@ -28,11 +28,11 @@ public:
     TFormAddCmd(const CommandEditorStart& start, Dialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* Label1;
-    TEdit* EditNameCommand;
+    EditField* EditNameCommand;
     QLabel* Label2;
-    TEdit* EditDataCommand;
+    EditField* EditDataCommand;
     QLabel* Label3;
-    TEdit* EditData;
+    EditField* EditData;
     QPushButton* btnOk;
     QPushButton* btnCancel;
 

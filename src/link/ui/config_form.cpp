@@ -45,7 +45,7 @@ QPushButton* makeButton(const QString& text, const char* objectName, QWidget* pa
 
 } // namespace
 
-void TPortListBox::mousePressEvent(QMouseEvent* event) {
+void PortListBox::mousePressEvent(QMouseEvent* event) {
     // A press on a tick box selects its entry too, as anywhere else on the entry; the view alone
     // would only toggle the box and leave the old entry selected.
     if (event->button() == Qt::LeftButton) {
@@ -57,13 +57,13 @@ void TPortListBox::mousePressEvent(QMouseEvent* event) {
         OnMouseDown();
 }
 
-void TPortListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+void PortListBox::mouseDoubleClickEvent(QMouseEvent* event) {
     QListWidget::mouseDoubleClickEvent(event);
     if (OnMouseDown)
         OnMouseDown();
 }
 
-void TPortListBox::mouseReleaseEvent(QMouseEvent* event) {
+void PortListBox::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     if (OnMouseUp)
         OnMouseUp();
@@ -88,7 +88,7 @@ TConfigForm::TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStor
     outer->addWidget(GroupBox1);
 
     auto* grid = new QGridLayout(GroupBox1);
-    ListPort = new TPortListBox(GroupBox1);
+    ListPort = new PortListBox(GroupBox1);
     ListPort->setObjectName("ListPort");
     ListPort->setSelectionMode(QAbstractItemView::SingleSelection);
     ListPort->OnMouseDown = [this] { ListPortMouseDown(); };

@@ -24,7 +24,7 @@ class TComm32;
 
 // The port list: a press while an entry is selected unticks every entry, the release ticks the
 // selected one, so a click leaves exactly the clicked port ticked.
-class TPortListBox : public QListWidget {
+class PortListBox : public QListWidget {
     Q_OBJECT
 public:
     using QListWidget::QListWidget;
@@ -63,7 +63,7 @@ public:
                 QWidget* parent = nullptr);
 
     QGroupBox* GroupBox1;
-    TPortListBox* ListPort;
+    PortListBox* ListPort;
     // What the system knows of the selected port.
     QLabel* LabelPortInfo;
     // A port path typed by hand; when filled it is saved instead of the ticked entry.

@@ -35,7 +35,7 @@ private:
 
 } // namespace
 
-QString THelpViewer::FindDocumentation(const QString& executableDir) {
+QString HelpWindow::FindDocumentation(const QString& executableDir) {
     for (const QString& candidate : {executableDir + "/help/konfigurator.qch",
                                      executableDir + "/../share/konfigurator/help/konfigurator.qch"}) {
         if (QFileInfo(candidate).isFile())
@@ -44,7 +44,7 @@ QString THelpViewer::FindDocumentation(const QString& executableDir) {
     return {};
 }
 
-THelpViewer::THelpViewer(const QString& documentation, QWidget* parent) : QMainWindow(parent, Qt::Window) {
+HelpWindow::HelpWindow(const QString& documentation, QWidget* parent) : QMainWindow(parent, Qt::Window) {
     setObjectName("HelpViewer");
     setWindowTitle("Справка — Конфигуратор");
     resize(980, 700);
@@ -71,7 +71,7 @@ THelpViewer::THelpViewer(const QString& documentation, QWidget* parent) : QMainW
     auto* searchLayout = new QVBoxLayout(searchPage);
     searchLayout->addWidget(searchEngine->queryWidget());
     searchLayout->addWidget(searchEngine->resultWidget(), 1);
-    connect(searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this, &THelpViewer::search);
+    connect(searchEngine->queryWidget(), &QHelpSearchQueryWidget::search, this, &HelpWindow::search);
     connect(searchEngine->resultWidget(), &QHelpSearchResultWidget::requestShowLink, browser_,
             [this](const QUrl& url) { browser_->setSource(url); });
 
@@ -95,11 +95,11 @@ THelpViewer::THelpViewer(const QString& documentation, QWidget* parent) : QMainW
         searchEngine->reindexDocumentation();
 }
 
-QUrl THelpViewer::ContentsUrl() const {
+QUrl HelpWindow::ContentsUrl() const {
     return QUrl("qthelp://" + namespace_ + "/doc/index.html");
 }
 
-void THelpViewer::ShowContents() {
+void HelpWindow::ShowContents() {
     tabs_->setCurrentIndex(0);
     browser_->setSource(ContentsUrl());
     show();
@@ -107,7 +107,7 @@ void THelpViewer::ShowContents() {
     activateWindow();
 }
 
-void THelpViewer::search() {
+void HelpWindow::search() {
     searchPending_ = !SearchReady();
     if (searchPending_)
         return;

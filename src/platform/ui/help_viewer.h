@@ -9,7 +9,7 @@ class QHelpEngine;
 class QTabWidget;
 class QTextBrowser;
 
-class THelpViewer : public QMainWindow {
+class HelpWindow : public QMainWindow {
     Q_OBJECT
 public:
     // The compiled help beside the executable (build tree, portable copy) or under
@@ -17,7 +17,7 @@ public:
     static QString FindDocumentation(const QString& executableDir);
 
     // Opens documentation; Ok() tells whether it could be read.
-    explicit THelpViewer(const QString& documentation, QWidget* parent = nullptr);
+    explicit HelpWindow(const QString& documentation, QWidget* parent = nullptr);
 
     bool Ok() const { return ok_; }
     QHelpEngine* Engine() const { return engine_; }

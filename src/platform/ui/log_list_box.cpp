@@ -29,7 +29,7 @@ void LogLinesModel::clear() {
     endResetModel();
 }
 
-TLogListBox::TLogListBox(QWidget* parent) : QTableView(parent), model_(new LogLinesModel(this)) {
+LogListBox::LogListBox(QWidget* parent) : QTableView(parent), model_(new LogLinesModel(this)) {
     setModel(model_);
     horizontalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
@@ -47,20 +47,20 @@ TLogListBox::TLogListBox(QWidget* parent) : QTableView(parent), model_(new LogLi
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
-void TLogListBox::Add(const QString& line) {
+void LogListBox::Add(const QString& line) {
     model_->append(line);
 }
 
-void TLogListBox::Clear() {
+void LogListBox::Clear() {
     model_->clear();
 }
 
-void TLogListBox::ScrollToEnd() {
+void LogListBox::ScrollToEnd() {
     if (Count() > 0)
         scrollTo(model_->index(Count() - 1), QAbstractItemView::PositionAtBottom);
 }
 
-QString TLogListBox::SelectedText() const {
+QString LogListBox::SelectedText() const {
     QList<int> rows;
     for (const QModelIndex& index : selectionModel()->selectedRows())
         rows.append(index.row());
@@ -71,7 +71,7 @@ QString TLogListBox::SelectedText() const {
     return lines.join('\n');
 }
 
-void TLogListBox::keyPressEvent(QKeyEvent* event) {
+void LogListBox::keyPressEvent(QKeyEvent* event) {
     if (event->matches(QKeySequence::Copy)) {
         QApplication::clipboard()->setText(SelectedText());
         event->accept();

@@ -20,10 +20,10 @@ private:
     QStringList lines_;
 };
 
-class TLogListBox : public QTableView {
+class LogListBox : public QTableView {
     Q_OBJECT
 public:
-    explicit TLogListBox(QWidget* parent = nullptr);
+    explicit LogListBox(QWidget* parent = nullptr);
 
     void Add(const QString& line);
     void Clear();

@@ -1,5 +1,5 @@
 #include "platform/ui/talign_edit.h"
 
-TAlignEdit::TAlignEdit(QWidget* parent) : TEdit(parent) {
+TAlignEdit::TAlignEdit(QWidget* parent) : EditField(parent) {
     setAlignment(Qt::AlignCenter);
 }

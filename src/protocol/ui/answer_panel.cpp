@@ -78,7 +78,7 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     Label7 = placed(new QLabel("Серийный номер", this), "Label7", 230, 134);
     EditSN = placed(new TAlignEdit(this), "EditSN", 230, 152, 100, 21);
     EditSN->SetMaxLength(8);
-    EditSN->SetCharCase(TEditCharCase::ecUpperCase);
+    EditSN->SetCharCase(EditCharCase::ecUpperCase);
     BtnSNSend = sendButton(this, "BtnSNSend", 338, 151);
 
     EditAnswerAdr->OnKeyPress = [this](QChar& key) { EditAnswerAdr1KeyPress(key); };

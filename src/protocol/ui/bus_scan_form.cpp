@@ -20,7 +20,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-const QString TBusScanForm::Caption = "Поиск устройств";
+const QString BusScanForm::Caption = "Поиск устройств";
 
 namespace {
 
@@ -37,7 +37,7 @@ QList<int> deviceSpeeds() {
 
 } // namespace
 
-TBusScanForm::TBusScanForm(TExchange& exchange, Dialogs& dialogs, const QString& programDir,
+BusScanForm::BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QString& programDir,
                            const QString& deviceTypeFileName, QWidget* parent)
     : QDialog(parent), exchange_(exchange), scan_(new BusScan(exchange, this)), dialogs_(dialogs),
       programDir_(programDir), deviceTypeFileName_(deviceTypeFileName) {
@@ -118,7 +118,7 @@ TBusScanForm::TBusScanForm(TExchange& exchange, Dialogs& dialogs, const QString&
     scan_->OnFinished = [this] { scanEnded(); };
 }
 
-TBusScanForm::~TBusScanForm() {
+BusScanForm::~BusScanForm() {
     // The scan gives the port back before the dialog's controls go.
     scan_->OnProgress = nullptr;
     scan_->OnFound = nullptr;
@@ -126,7 +126,7 @@ TBusScanForm::~TBusScanForm() {
     scan_->Cancel();
 }
 
-void TBusScanForm::BtnScanStartClick() {
+void BusScanForm::BtnScanStartClick() {
     const int first = std::min(EditAdrFrom->value(), EditAdrTo->value());
     const int last = std::max(EditAdrFrom->value(), EditAdrTo->value());
     const QList<int> speeds =
@@ -146,16 +146,16 @@ void TBusScanForm::BtnScanStartClick() {
     showProgress();
 }
 
-void TBusScanForm::BtnScanCancelClick() {
+void BusScanForm::BtnScanCancelClick() {
     scan_->Cancel();
 }
 
-void TBusScanForm::reject() {
+void BusScanForm::reject() {
     scan_->Cancel();
     QDialog::reject();
 }
 
-void TBusScanForm::showProgress() {
+void BusScanForm::showProgress() {
     ProgressScan->setValue(scan_->Done());
     LabelTimeLeft->setText(
         scan_->Running() ? QString("Осталось: %1 с").arg(scan_->MsLeft() / 1000.0, 0, 'f', 1) : QString());
@@ -163,7 +163,7 @@ void TBusScanForm::showProgress() {
         LabelBadCrc->setText(QString("Ответов с неверной контрольной суммой: %1").arg(scan_->BadChecksums()));
 }
 
-QString TBusScanForm::typeName(const QString& code) const {
+QString BusScanForm::typeName(const QString& code) const {
     try {
         const QString name = LookupDeviceType(programDir_, deviceTypeFileName_, code).modelName;
         return name.isEmpty() ? code : name;
@@ -173,7 +173,7 @@ QString TBusScanForm::typeName(const QString& code) const {
     }
 }
 
-void TBusScanForm::addFind(const ScanFind& find) {
+void BusScanForm::addFind(const ScanFind& find) {
     // A slow device is found after its neighbours: its row still goes in the order of addresses
     // among those of its speed.
     int row = GridDevices->rowCount();
@@ -197,13 +197,13 @@ void TBusScanForm::addFind(const ScanFind& find) {
     }
 }
 
-void TBusScanForm::scanEnded() {
+void BusScanForm::scanEnded() {
     BtnScanStart->setEnabled(true);
     BtnScanCancel->setEnabled(false);
     LabelTimeLeft->setText(QString("Найдено устройств: %1").arg(GridDevices->rowCount()));
 }
 
-void TBusScanForm::GridDevicesDblClick(int row) {
+void BusScanForm::GridDevicesDblClick(int row) {
     const QTableWidgetItem* address = GridDevices->item(row, ColAddress);
     const QTableWidgetItem* speed = GridDevices->item(row, ColSpeed);
     if (!address || !speed || scan_->Running())

@@ -14,17 +14,17 @@ class QProgressBar;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class TExchange;
+class ExchangeCycle;
 struct ScanFind;
 
-class TBusScanForm : public QDialog {
+class BusScanForm : public QDialog {
     Q_OBJECT
 public:
     static const QString Caption;
 
-    TBusScanForm(TExchange& exchange, Dialogs& dialogs, const QString& programDir,
+    BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QString& programDir,
                  const QString& deviceTypeFileName, QWidget* parent = nullptr);
-    ~TBusScanForm() override;
+    ~BusScanForm() override;
 
     QSpinBox* EditAdrFrom;
     QSpinBox* EditAdrTo;
@@ -55,7 +55,7 @@ private:
     void scanEnded();
     QString typeName(const QString& code) const;
 
-    TExchange& exchange_;
+    ExchangeCycle& exchange_;
     BusScan* scan_;
     Dialogs& dialogs_;
     QString programDir_;

@@ -49,7 +49,7 @@ class CommandLibraryTest : public QObject {
 
     std::unique_ptr<MainRig> rig;
     CommandPanel* panel = nullptr;
-    TRequestFields* fields = nullptr;
+    RequestFields* fields = nullptr;
 
     QString path(const QString& name) const { return rig->programDir() + name; }
 
@@ -107,7 +107,7 @@ private slots:
     void init() {
         rig = std::make_unique<MainRig>();
         panel = Find<CommandPanel>(*rig->main, "CommandPanel");
-        fields = Find<TRequestFields>(*rig->main, "RequestFields");
+        fields = Find<RequestFields>(*rig->main, "RequestFields");
     }
     void cleanup() { rig.reset(); }
 

@@ -51,7 +51,7 @@ public:
 // The fields in a window of their own, with the parents the main window gives them.
 struct Rig {
     Rig() : grp1(new QWidget(&window)), panel1(new QWidget(&window)) {
-        fields = std::make_unique<TRequestFields>(grp1, panel1, sender, timeOut, state, dialogs);
+        fields = std::make_unique<RequestFields>(grp1, panel1, sender, timeOut, state, dialogs);
         auto* addressRow = new QHBoxLayout(grp1);
         for (QWidget* w :
              std::initializer_list<QWidget*>{fields->EditAdres, fields->CheckBoxHEXAdr, fields->UpDown1})
@@ -76,7 +76,7 @@ struct Rig {
     TTimer timeOut{nullptr, 2000, false};
     SharedState state;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TRequestFields> fields;
+    std::unique_ptr<RequestFields> fields;
 };
 
 } // namespace
@@ -145,7 +145,7 @@ private slots:
         QFETCH(bool, hexAfter);
         QFETCH(int, spinner);
         Rig rig;
-        auto* edit = rig.window.findChild<TEdit*>(field);
+        auto* edit = rig.window.findChild<EditField*>(field);
         QCheckBox* box =
             field == "ComboboxCommand" ? rig.fields->CheckBoxHEXCommand : rig.fields->CheckBoxHEXAdr;
         box->setChecked(hex);
@@ -409,7 +409,7 @@ private slots:
     void clipboardKeysDoNothing() {
         Rig rig;
         QApplication::clipboard()->setText("99");
-        for (TEdit* edit : std::initializer_list<TEdit*>{rig.fields->EditAdres, rig.fields->ComboboxCommand,
+        for (EditField* edit : std::initializer_list<EditField*>{rig.fields->EditAdres, rig.fields->ComboboxCommand,
                                                          rig.fields->EditData}) {
             QTest::keyClicks(edit, "12");
             edit->selectAll();
@@ -441,7 +441,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, text);
         Rig rig;
-        auto* edit = rig.window.findChild<TEdit*>(field);
+        auto* edit = rig.window.findChild<EditField*>(field);
         QApplication::clipboard()->setText(clipboard);
         std::unique_ptr<QMenu> menu(edit->CreateContextMenu());
         QAction* paste = PasteAction(menu.get());

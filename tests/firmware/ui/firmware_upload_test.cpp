@@ -392,7 +392,7 @@ private slots:
         QVERIFY(!panel->BitBtnFWCancel->isVisible());
         QCOMPARE(rig->main->Core().Exchange->Delay()->Interval(), 100);
 
-        TRequestFields& f = *Find<TRequestFields>(*rig->main, "RequestFields");
+        RequestFields& f = *Find<RequestFields>(*rig->main, "RequestFields");
         f.EditAdres->SetText("17");
         f.ComboboxCommand->SetText("4");
         f.EditData->SetText("00010002");
@@ -446,7 +446,7 @@ private slots:
 
         QCOMPARE(stamped.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
         QCOMPARE(stamped.bus.device(1)->loader.records(), records);
-        const QStringList log = Find<TLogListBox>(main, "ListBox1")->Lines();
+        const QStringList log = Find<LogListBox>(main, "ListBox1")->Lines();
         QCOMPARE(log.filter(QRegularExpression("^RX:")), QStringList{});
         QCOMPARE(log.filter(QRegularExpression("^" + EchoLinePrefix)).size(), 1 + records.size());
         QCOMPARE(decoded, 0);

@@ -22,9 +22,9 @@ TEST(HelpViewer, CompiledHelpIsFoundBesideTheProgramThenUnderShare) {
     QDir(root.path()).mkpath("bin/help");
     QDir(root.path()).mkpath("share/konfigurator/help");
     const QString bin = root.filePath("bin");
-    EXPECT_EQ(THelpViewer::FindDocumentation(bin), QString());
+    EXPECT_EQ(HelpWindow::FindDocumentation(bin), QString());
     touch(root.filePath("share/konfigurator/help/konfigurator.qch"));
-    EXPECT_EQ(THelpViewer::FindDocumentation(bin), root.filePath("share/konfigurator/help/konfigurator.qch"));
+    EXPECT_EQ(HelpWindow::FindDocumentation(bin), root.filePath("share/konfigurator/help/konfigurator.qch"));
     touch(root.filePath("bin/help/konfigurator.qch"));
-    EXPECT_EQ(THelpViewer::FindDocumentation(bin), root.filePath("bin/help/konfigurator.qch"));
+    EXPECT_EQ(HelpWindow::FindDocumentation(bin), root.filePath("bin/help/konfigurator.qch"));
 }

@@ -29,7 +29,7 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-QList<Row> rows(const TBusScanForm& form) {
+QList<Row> rows(const BusScanForm& form) {
     QList<Row> out;
     const auto text = [&form](int row, int column) {
         const QTableWidgetItem* item = form.GridDevices->item(row, column);
@@ -48,16 +48,16 @@ class BusScanTest : public QObject {
     std::unique_ptr<MainRig> rig;
 
     // Opens the dialog from the menu and runs body while it is up.
-    void withScanDialog(const std::function<void(TBusScanForm&)>& body) {
+    void withScanDialog(const std::function<void(BusScanForm&)>& body) {
         bool ran = false;
         rig->main->Options().onScanDialog = [&](QDialog& dialog) {
             ran = true;
-            body(static_cast<TBusScanForm&>(dialog));
+            body(static_cast<BusScanForm&>(dialog));
         };
         Find<QAction>(*rig->main, "MMO_Scan")->trigger();
         QVERIFY(ran);
     }
-    static void scan(TBusScanForm& form, int first, int last, bool allSpeeds) {
+    static void scan(BusScanForm& form, int first, int last, bool allSpeeds) {
         form.EditAdrFrom->setValue(first);
         form.EditAdrTo->setValue(last);
         form.CheckAllSpeeds->setChecked(allSpeeds);
@@ -78,7 +78,7 @@ private slots:
     void cleanup() { rig.reset(); }
 
     void findsExactlyTheDevicesAtEverySpeedAndGivesTheLineBack() {
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             scan(form, 1, 16, true);
             QCOMPARE(rows(form), (QList<Row>{{"3 (03h)", "9600", "Korvanta10C", "12", "01 111 111"},
                                              {"9 (09h)", "9600", "Korvanta10", "7", "02 222 222"},
@@ -98,7 +98,7 @@ private slots:
     }
 
     void atThePortSpeedOnlyThoseDevicesAnswer() {
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             scan(form, 1, 20, false);
             QCOMPARE(form.GridDevices->rowCount(), 2);
             QCOMPARE(form.GridDevices->item(1, 0)->text(), QString("9 (09h)"));
@@ -129,7 +129,7 @@ private slots:
         rig->bus.device(3)->reactionMs = 30;
         rig->bus.addDevice(4, SimModel::Korvanta10, 5555555);
         rig->bus.addDevice(6, SimModel::Korvanta10, 6666666).reactionMs = 200;
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             scan(form, 1, 6, false);
             QCOMPARE(rows(form), (QList<Row>{{"3 (03h)", "9600", "Korvanta10C", "12", "01 111 111"},
                                              {"4 (04h)", "9600", "Korvanta10", "12", "05 555 555"},
@@ -146,7 +146,7 @@ private slots:
         nine.nineByteIdent = true;
         nine.version = 0x91;
         rig->bus.addDevice(4, SimModel::Korvanta10, 5555555);
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             scan(form, 2, 5, false);
             QCOMPARE(rows(form), (QList<Row>{{"3 (03h)", "9600", "Korvanta10C", "145", "01 111 111"},
                                              {"4 (04h)", "9600", "Korvanta10", "12", "05 555 555"}}));
@@ -157,7 +157,7 @@ private slots:
     // A device 40 ms slow answers within the lengthened wait: no second read for it.
     void theUserCanLengthenTheWait() {
         rig->bus.device(3)->reactionMs = 40;
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             QCOMPARE(form.EditExtraWait->value(), 0);
             form.EditExtraWait->setValue(60);
             scan(form, 2, 4, false);
@@ -172,7 +172,7 @@ private slots:
     void anEchoingAdapterFindsTheSameDevices() {
         rig->transport->setEcho(true);
         Find<QAction>(*rig->main, "MMO_Echo")->trigger();
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             scan(form, 1, 10, false);
             QCOMPARE(form.GridDevices->rowCount(), 2);
             QVERIFY(form.GridDevices->item(1, 4));
@@ -182,7 +182,7 @@ private slots:
     }
 
     void cancelStopsAtOnce() {
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             form.CheckAllSpeeds->setChecked(true);
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
             QTRY_VERIFY(form.Scan().Done() >= 5);
@@ -200,7 +200,7 @@ private slots:
 
     void aDoubleClickTakesAddressAndSpeed() {
         Find<QCheckBox>(*rig->main, "CheckBoxHEXAdr")->setChecked(true);
-        withScanDialog([this](TBusScanForm& form) {
+        withScanDialog([this](BusScanForm& form) {
             scan(form, 13, 15, true);
             QCOMPARE(form.GridDevices->rowCount(), 1);
             form.GridDevicesDblClick(0);

@@ -217,7 +217,7 @@ private slots:
         address("1");
         QElapsedTimer clock;
         QList<qint64> sentAt;
-        connect(Find<TLogListBox>(*rig->main, "ListBox1")->model(), &QAbstractItemModel::rowsInserted, this, [&] {
+        connect(Find<LogListBox>(*rig->main, "ListBox1")->model(), &QAbstractItemModel::rowsInserted, this, [&] {
             if (rig->log().last().startsWith("TX"))
                 sentAt << clock.elapsed();
         });

@@ -1,7 +1,7 @@
 #include "menu_actions.h"
 #include "platform/ui/colors.h"
 #include "platform/ui/talign_edit.h"
-#include "platform/ui/tedit.h"
+#include "platform/ui/edit_field.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +14,7 @@ namespace {
 
 // Lets only backspace, digits and a-f (entered as A-F) through, at most `limit` characters:
 // the kind of filter the number fields use.
-auto hexFilter(TEdit& edit, int limit, QString* seen = nullptr) {
+auto hexFilter(EditField& edit, int limit, QString* seen = nullptr) {
     return [&edit, limit, seen](QChar& key) {
         if (seen)
             *seen += key;
@@ -186,7 +186,7 @@ private slots:
     }
 
     void upperCaseAndMaxLength() {
-        edit->SetCharCase(TEditCharCase::ecUpperCase);
+        edit->SetCharCase(EditCharCase::ecUpperCase);
         edit->SetMaxLength(4);
         QString seen;
         edit->OnKeyPress = [&](QChar& key) { seen += key; };
@@ -237,4 +237,4 @@ private slots:
 };
 
 QTEST_MAIN(TEditTest)
-#include "tedit_test.moc"
+#include "edit_field_test.moc"

@@ -7,10 +7,10 @@
 
 class QToolButton;
 
-class TUpDown : public QWidget {
+class Spinner : public QWidget {
     Q_OBJECT
 public:
-    explicit TUpDown(QWidget* parent = nullptr);
+    explicit Spinner(QWidget* parent = nullptr);
 
     int Min() const { return min_; }
     void SetMin(int value);

@@ -10,12 +10,12 @@
 
 class QMenu;
 
-enum class TEditCharCase { ecNormal, ecUpperCase };
+enum class EditCharCase { ecNormal, ecUpperCase };
 
-class TEdit : public QLineEdit {
+class EditField : public QLineEdit {
     Q_OBJECT
 public:
-    explicit TEdit(QWidget* parent = nullptr);
+    explicit EditField(QWidget* parent = nullptr);
 
     QString Text() const { return text(); }
     void SetText(const QString& text);
@@ -25,8 +25,8 @@ public:
     void SetColor(const QColor& color);
 
     // Upper case: typed, pasted and program text is held and shown in upper case.
-    TEditCharCase CharCase() const { return charCase_; }
-    void SetCharCase(TEditCharCase charCase);
+    EditCharCase CharCase() const { return charCase_; }
+    void SetCharCase(EditCharCase charCase);
 
     // The most characters the user can type or paste (0: no limit). Like the toolkit's limit it
     // does not cut text set by the program; use it rather than QLineEdit::setMaxLength.
@@ -60,7 +60,7 @@ private:
     void controlAction(QChar key, QKeyEvent* original);
     QString cased(const QString& text) const;
 
-    TEditCharCase charCase_ = TEditCharCase::ecNormal;
+    EditCharCase charCase_ = EditCharCase::ecNormal;
     int maxLength_ = 0;
     // Showing the desktop's window colour (not a hint): it follows a change of the desktop's palette.
     bool windowColor_ = true;

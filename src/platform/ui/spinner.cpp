@@ -1,4 +1,4 @@
-#include "platform/ui/tupdown.h"
+#include "platform/ui/spinner.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -19,7 +19,7 @@ QToolButton* arrowButton(QWidget* parent, Qt::ArrowType arrow, const char* name)
 
 } // namespace
 
-TUpDown::TUpDown(QWidget* parent)
+Spinner::Spinner(QWidget* parent)
     : QWidget(parent), down_(arrowButton(this, Qt::LeftArrow, "ArrowDown")),
       up_(arrowButton(this, Qt::RightArrow, "ArrowUp")) {
     auto* layout = new QHBoxLayout(this);
@@ -31,23 +31,23 @@ TUpDown::TUpDown(QWidget* parent)
     connect(up_, &QToolButton::clicked, this, [this] { step(true); });
 }
 
-void TUpDown::SetMin(int value) {
+void Spinner::SetMin(int value) {
     min_ = value;
     max_ = std::max(max_, min_);
     position_ = std::clamp(position_, min_, max_);
 }
 
-void TUpDown::SetMax(int value) {
+void Spinner::SetMax(int value) {
     max_ = value;
     min_ = std::min(min_, max_);
     position_ = std::clamp(position_, min_, max_);
 }
 
-void TUpDown::SetPosition(int value) {
+void Spinner::SetPosition(int value) {
     position_ = std::clamp(value, min_, max_);
 }
 
-void TUpDown::step(bool up) {
+void Spinner::step(bool up) {
     const qint64 wanted = qint64(position_) + (up ? increment_ : -increment_);
     const int next = int(std::clamp<qint64>(wanted, min_, max_));
     if (next == position_)

@@ -1,4 +1,4 @@
-#include "platform/ui/tedit.h"
+#include "platform/ui/edit_field.h"
 
 #include "platform/ui/colors.h"
 
@@ -67,7 +67,7 @@ QString firstLine(const QString& text) {
 
 } // namespace
 
-TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
+EditField::EditField(QWidget* parent) : QLineEdit(parent) {
     // Dropped text would bypass the key filter; the toolkit's edit fields take no drops either.
     setAcceptDrops(false);
     // The toolkit's field holds text of any length; Qt's default would cut a long request (data
@@ -75,15 +75,15 @@ TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     QLineEdit::setMaxLength(std::numeric_limits<int>::max());
 }
 
-void TEdit::SetText(const QString& text) {
+void EditField::SetText(const QString& text) {
     setText(cased(text));
 }
 
-QColor TEdit::Color() const {
+QColor EditField::Color() const {
     return palette().color(QPalette::Base);
 }
 
-void TEdit::SetColor(const QColor& color) {
+void EditField::SetColor(const QColor& color) {
     windowColor_ = color == WindowColor();
     QPalette p = palette();
     p.setColor(QPalette::Base, color);
@@ -94,24 +94,24 @@ void TEdit::SetColor(const QColor& color) {
     setPalette(p);
 }
 
-bool TEdit::event(QEvent* event) {
+bool EditField::event(QEvent* event) {
     const bool handled = QLineEdit::event(event);
     if (event->type() == QEvent::ApplicationPaletteChange)
         SetColor(windowColor_ ? WindowColor() : Color());
     return handled;
 }
 
-void TEdit::SetCharCase(TEditCharCase charCase) {
+void EditField::SetCharCase(EditCharCase charCase) {
     charCase_ = charCase;
-    if (charCase_ == TEditCharCase::ecUpperCase)
+    if (charCase_ == EditCharCase::ecUpperCase)
         setText(text().toUpper());
 }
 
-QString TEdit::cased(const QString& text) const {
-    return charCase_ == TEditCharCase::ecUpperCase ? text.toUpper() : text;
+QString EditField::cased(const QString& text) const {
+    return charCase_ == EditCharCase::ecUpperCase ? text.toUpper() : text;
 }
 
-void TEdit::keyPressEvent(QKeyEvent* event) {
+void EditField::keyPressEvent(QKeyEvent* event) {
     if (isAltCharacter(event)) {
         event->ignore();
         return;
@@ -136,7 +136,7 @@ void TEdit::keyPressEvent(QKeyEvent* event) {
         typeKey(c, nullptr);
 }
 
-void TEdit::typeKey(QChar key, QKeyEvent* original) {
+void EditField::typeKey(QChar key, QKeyEvent* original) {
     if (OnKeyPress)
         OnKeyPress(key);
     if (key.isNull())
@@ -149,7 +149,7 @@ void TEdit::typeKey(QChar key, QKeyEvent* original) {
 
 // A control character that survived the filter does what it does in any edit field. When it is
 // still the key that was pressed, the field handles the key itself (Enter, Escape, shortcuts).
-void TEdit::controlAction(QChar key, QKeyEvent* original) {
+void EditField::controlAction(QChar key, QKeyEvent* original) {
     const bool unchanged = original && toolkitChars(original) == QString(key);
     if (key == PasteChar) {
         if (!isReadOnly())
@@ -193,7 +193,7 @@ void TEdit::controlAction(QChar key, QKeyEvent* original) {
     }
 }
 
-void TEdit::insertTyped(QChar c) {
+void EditField::insertTyped(QChar c) {
     if (isReadOnly())
         return;
     const QString s = cased(QString(c));
@@ -202,7 +202,7 @@ void TEdit::insertTyped(QChar c) {
     insert(s);
 }
 
-void TEdit::insertPlain(const QString& text) {
+void EditField::insertPlain(const QString& text) {
     QString s = cased(firstLine(text));
     if (maxLength_ > 0)
         s.truncate(std::max<qsizetype>(0, maxLength_ - (this->text().size() - selectedText().size())));
@@ -213,7 +213,7 @@ void TEdit::insertPlain(const QString& text) {
 // Pasted characters meet the filter one by one as if typed, so the handler's rules (length,
 // allowed characters, case) hold for them too. Control characters other than backspace that
 // survive do nothing here: a paste performs no editing commands.
-void TEdit::typeText(const QString& text) {
+void EditField::typeText(const QString& text) {
     for (QChar c : text) {
         QChar key = c;
         if (OnKeyPress)
@@ -227,7 +227,7 @@ void TEdit::typeText(const QString& text) {
     }
 }
 
-void TEdit::pasteFrom(const QString& text) {
+void EditField::pasteFrom(const QString& text) {
     if (isReadOnly())
         return;
     if (OnKeyPress)
@@ -236,31 +236,31 @@ void TEdit::pasteFrom(const QString& text) {
         insertPlain(text);
 }
 
-void TEdit::Paste() {
+void EditField::Paste() {
     pasteFrom(QGuiApplication::clipboard()->text());
 }
 
 // The standard menu's paste action is found by its connection to QLineEdit::paste (Qt has made it
 // both as a string and as a member-pointer connection), which holds in every language.
-QMenu* TEdit::CreateContextMenu() {
+QMenu* EditField::CreateContextMenu() {
     QMenu* menu = createStandardContextMenu();
     for (QAction* action : menu->actions()) {
         const bool isPaste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
                              disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
         if (isPaste)
-            connect(action, &QAction::triggered, this, &TEdit::Paste);
+            connect(action, &QAction::triggered, this, &EditField::Paste);
     }
     return menu;
 }
 
-void TEdit::contextMenuEvent(QContextMenuEvent* event) {
+void EditField::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = CreateContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
 
 // Pasting the selection with the middle button (X11) goes through the filter like any paste.
-void TEdit::mouseReleaseEvent(QMouseEvent* event) {
+void EditField::mouseReleaseEvent(QMouseEvent* event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (event->button() == Qt::MiddleButton && clipboard->supportsSelection()) {
         if (!isReadOnly()) {
@@ -274,10 +274,10 @@ void TEdit::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // Text committed by an input method is typed text.
-void TEdit::inputMethodEvent(QInputMethodEvent* event) {
+void EditField::inputMethodEvent(QInputMethodEvent* event) {
     const bool plainCommit = !event->commitString().isEmpty() && event->preeditString().isEmpty() &&
                              event->replacementLength() == 0;
-    if (!plainCommit || (!OnKeyPress && charCase_ == TEditCharCase::ecNormal)) {
+    if (!plainCommit || (!OnKeyPress && charCase_ == EditCharCase::ecNormal)) {
         QLineEdit::inputMethodEvent(event);
         return;
     }
@@ -285,7 +285,7 @@ void TEdit::inputMethodEvent(QInputMethodEvent* event) {
     typeText(event->commitString());
 }
 
-void TEdit::keyReleaseEvent(QKeyEvent* event) {
+void EditField::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
     // A held key repeats its press but is released once, as far as the toolkit is concerned.
     if (!event->isAutoRepeat() && OnKeyUp)

@@ -1,4 +1,4 @@
-#include "platform/ui/tupdown.h"
+#include "platform/ui/spinner.h"
 
 #include <QToolButton>
 #include <QtTest>
@@ -8,7 +8,7 @@ class TUpDownTest : public QObject {
 
 private slots:
     void arrowsStepWithinTheRangeAndReportOnlyRealSteps() {
-        TUpDown spinner;
+        Spinner spinner;
         spinner.SetMin(0);
         spinner.SetMax(255);
         spinner.show();
@@ -36,7 +36,7 @@ private slots:
     }
 
     void programPositionIsKeptInRangeAndRunsNothing() {
-        TUpDown spinner;
+        Spinner spinner;
         spinner.SetMax(255);
         int clicks = 0;
         spinner.OnClick = [&](bool) { ++clicks; };
@@ -51,4 +51,4 @@ private slots:
 };
 
 QTEST_MAIN(TUpDownTest)
-#include "tupdown_test.moc"
+#include "spinner_test.moc"
