@@ -43,7 +43,7 @@ void Upload(SimWindow& rig, const QList<QByteArray>& image, const QString& addre
 }
 
 QStringList LogLines(TMain& main, const QString& pattern) {
-    return Find<TLogListBox>(main, "ListBox1")->Lines().filter(QRegularExpression(pattern));
+    return Find<LogListBox>(main, "ListBox1")->Lines().filter(QRegularExpression(pattern));
 }
 
 } // namespace
