@@ -32,6 +32,10 @@ EchoFilter::Split EchoFilter::Take(const QByteArray& bytes) {
 }
 
 QByteArray EchoFilter::Release() {
+    // With nothing held the quiet says nothing of the echo still expected: the next request may
+    // have gone out before the line's quiet after the last echo was noticed.
+    if (held_.isEmpty())
+        return {};
     pending_.clear();
     QByteArray held;
     held.swap(held_);

@@ -23,6 +23,7 @@ public:
     Split Take(const QByteArray& bytes);
     // The line went quiet in the middle of what looked like an echo; an echo never pauses, so
     // the held bytes were the start of an answer: they are given back and nothing is expected.
+    // With nothing held, the echo still expected stays expected.
     QByteArray Release();
 
 private:

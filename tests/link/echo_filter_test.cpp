@@ -83,3 +83,16 @@ TEST(EchoFilter, HeldBytesGoBackOnAQuietLineAndANewRequestForgetsThem) {
     EXPECT_EQ(split.echo, Answer);
     EXPECT_EQ(split.rest, Request.left(2));
 }
+
+// The quiet after one echo may end only once the next request has gone out (broadcast frames
+// follow each other closely): nothing was held, so the next request's echo is still expected.
+TEST(EchoFilter, AQuietLineWithNothingHeldKeepsTheNextRequestsEcho) {
+    EchoFilter filter;
+    filter.Expect(Answer);
+    EXPECT_EQ(filter.Take(Answer).echo, Answer);
+    filter.Expect(Request);
+    EXPECT_TRUE(filter.Release().isEmpty());
+    const EchoFilter::Split split = filter.Take(Request);
+    EXPECT_EQ(split.echo, Request);
+    EXPECT_TRUE(split.rest.isEmpty());
+}
