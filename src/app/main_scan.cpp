@@ -1,5 +1,6 @@
 // The bus scan as the main window opens it and takes its choice.
 #include "app/tmain.h"
+#include "platform/dialogs.h"
 #include "session/session.h"
 
 #include "commands/ui/request_fields.h"
@@ -28,13 +29,7 @@ void TMain::MMO_ScanClick() {
         session_->Exchange->TimeOutTimer();
     BusScanForm form(*session_->Exchange, dialogs, session_->State.ProgramDir, session_->State.DeviceTypeFileName, this);
     form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
-    if (options_.onScanDialog) {
-        form.show();
-        options_.onScanDialog(form);
-        form.close();
-    } else {
-        form.exec();
-    }
+    dialogs.runDialog(form);
 }
 
 void TMain::ChooseScannedDevice(int address, int baud) {

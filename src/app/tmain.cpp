@@ -301,13 +301,7 @@ void TMain::MMO_PortClick() {
                                     [&](const PortChoice& choice) { settings.WritePortChoice(choice); }};
         TConfigForm form(*session_->Comm32, settings.ReadPortChoice(), store, dialogs, this);
         form.move(x() + 190, y());
-        if (options_.onPortDialog) {
-            form.show();
-            options_.onPortDialog(form);
-            form.close();
-        } else {
-            form.exec();
-        }
+        dialogs.runDialog(form);
         stored = form.StoredChoice();
     }
     // Closed without storing: what the file holds, as before the dialog.

@@ -44,10 +44,6 @@ struct TMainOptions {
     // per-user data folder for an installed program.
     QString programDir;
     bool showSplash = true;
-    // Run with the port dialog while it is up (tests answer it here); nothing runs it modally then.
-    std::function<void(QDialog&)> onPortDialog;
-    // The same for the bus scan dialog.
-    std::function<void(QDialog&)> onScanDialog;
     // Where the executable lies; empty means its real folder. Tests stand in an installed layout.
     QString executableDir;
 };

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QDialog;
+
 enum class BoxKind { Information, Warning, Error };
 enum class BoxButtons { Ok, OkCancel };
 enum class BoxResult { Ok, Cancel };
@@ -28,4 +30,6 @@ public:
     // File dialogs: the chosen full path, or an empty text when the user cancelled.
     virtual QString openFile(const FileDialogRequest& request) = 0;
     virtual QString saveFile(const FileDialogRequest& request) = 0;
+    // One of the window's own dialogs (the port settings, the bus scan), run until it closes.
+    virtual void runDialog(QDialog& dialog) = 0;
 };

@@ -1,5 +1,6 @@
 // An installed program keeps "settings.ini" and its lists in the per-user folder, never beside
 // its executable.
+#include "find_control.h"
 #include "main_rig.h"
 
 #include "link/shared_state.h"
@@ -44,10 +45,10 @@ private slots:
         options.executableDir = prefix.filePath("bin");
         options.showSplash = false;
         bool dialogShown = false;
-        options.onPortDialog = [&](QDialog& dialog) {
+        dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             dialogShown = true;
             QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
-        };
+        });
         {
             TMain main(dialogs, std::make_unique<SimTransport>(bus), options);
             QCOMPARE(main.Core().State.ProgramDir, userDir + "/");

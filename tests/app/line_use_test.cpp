@@ -48,7 +48,7 @@ private slots:
         rig->bus.addDevice(1);
         rig->bus.addDevice(17, SimModel::Korvanta10C, 1234567);
         scanDialogs = 0;
-        rig->main->Options().onScanDialog = [this](QDialog&) { ++scanDialogs; };
+        rig->dialogs.OnDialog = WhileShown([this](QDialog&) { ++scanDialogs; });
     }
     void cleanup() { rig.reset(); }
 

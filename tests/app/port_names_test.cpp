@@ -23,10 +23,10 @@ class PortNamesTest : public QObject {
 
     void withPortDialog(const std::function<void(TConfigForm&)>& body) {
         bool ran = false;
-        rig->main->Options().onPortDialog = [&](QDialog& dialog) {
+        rig->dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             ran = true;
             body(static_cast<TConfigForm&>(dialog));
-        };
+        });
         Find<QAction>(*rig->main, "MMO_Port")->trigger();
         QVERIFY(ran);
     }

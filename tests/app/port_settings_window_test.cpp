@@ -24,12 +24,12 @@ private slots:
         options.programDir = dir.path() + "/";
         options.showSplash = false;
         TMain* mainSeen = nullptr;
-        options.onPortDialog = [&](QDialog& dialog) {
+        dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             placedAt = dialog.pos();
             mainSeen = qobject_cast<TMain*>(dialog.parentWidget());
             windowVisible = mainSeen && mainSeen->isVisible();
             QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
-        };
+        });
         SimBus bus;
         TMain main(dialogs, std::make_unique<SimTransport>(bus), options);
         QVERIFY(mainSeen);
@@ -56,13 +56,13 @@ private slots:
         rig.main->move(100, 50);
         QPoint placedAt;
         // The dialog is opened as the menu opens it, answered through the same hook.
-        rig.main->Options().onPortDialog = [&](QDialog& dialog) {
+        rig.dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             placedAt = dialog.pos();
             auto* form = static_cast<TConfigForm*>(&dialog);
             form->FormActivate();
             form->ComboParity->setCurrentIndex(3);
             QTest::mouseClick(form->ButtonSaveSet, Qt::LeftButton);
-        };
+        });
         Find<QAction>(*rig.main, "MMO_Port")->trigger();
         QCOMPARE(placedAt, QPoint(rig.main->x() + 190, rig.main->y()));
         QCOMPARE(rig.main->Core().Comm32->Parity(), ParitySetting::pMark);

@@ -40,7 +40,7 @@ private slots:
         ScriptedDialogs& dialogs = rig.dialogs;
         TMain* const main = &rig.main();
         QStringList found;
-        main->Options().onScanDialog = [&](QDialog& dialog) {
+        rig.dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             auto& form = static_cast<BusScanForm&>(dialog);
             form.EditAdrTo->setValue(12);
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
@@ -48,7 +48,7 @@ private slots:
             for (int r = 0; r < form.GridDevices->rowCount(); ++r)
                 found << cellText(form, r, 0) + " " + cellText(form, r, 1) + " " + cellText(form, r, 2) +
                              " " + cellText(form, r, 4);
-        };
+        });
         Find<QAction>(*main, "MMO_Scan")->trigger();
         QCOMPARE(found, (QStringList{"3 (03h) 19200 Korvanta10C 01 111 111",
                                      "9 (09h) 19200 Korvanta10C-X 02 222 222"}));
@@ -66,14 +66,14 @@ private slots:
         QVERIFY(rig.simReady());
         TMain* const main = &rig.main();
         QStringList found;
-        main->Options().onScanDialog = [&](QDialog& dialog) {
+        rig.dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             auto& form = static_cast<BusScanForm&>(dialog);
             form.EditAdrTo->setValue(6);
             QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
             QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 20000);
             for (int r = 0; r < form.GridDevices->rowCount(); ++r)
                 found << cellText(form, r, 0) + " " + cellText(form, r, 4);
-        };
+        });
         Find<QAction>(*main, "MMO_Scan")->trigger();
         QCOMPARE(found, (QStringList{"3 (03h) 00 003 030", "4 (04h) 00 004 002"}));
         QVERIFY(rig.dialogs.messages().isEmpty());

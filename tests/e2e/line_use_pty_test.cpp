@@ -41,7 +41,7 @@ private slots:
         TMain& main = rig.main();
         main.show();
         int scanDialogs = 0;
-        main.Options().onScanDialog = [&](QDialog&) { ++scanDialogs; };
+        rig.dialogs.OnDialog = WhileShown([&](QDialog&) { ++scanDialogs; });
         rig.dialogs.queueOpenFile(rig.path("image.hex"));
         Find<QAction>(main, "N7")->trigger();
         Find<TAlignEdit>(main, "EditAdres")->SetText("1");

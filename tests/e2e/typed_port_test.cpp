@@ -33,12 +33,12 @@ private slots:
         TMain& main = rig.main();
         QVERIFY(main.Core().Comm32->CommPort() != sim.linkPath);
 
-        main.Options().onPortDialog = [&](QDialog& dialog) {
+        rig.dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             auto& form = static_cast<TConfigForm&>(dialog);
             QVERIFY(!form.ListPort->findItems(sim.linkPath, Qt::MatchExactly).size());
             QTest::keyClicks(form.EditPortPath, sim.linkPath);
             QTest::mouseClick(form.ButtonSaveSet, Qt::LeftButton);
-        };
+        });
         Find<QAction>(main, "MMO_Port")->trigger();
         QCOMPARE(IniProfile(dir.path() + "/settings.ini").ReadString("Port", "Port", ""), sim.linkPath);
         QCOMPARE(main.Core().Comm32->CommPort(), sim.linkPath);

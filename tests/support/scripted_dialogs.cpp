@@ -75,3 +75,9 @@ QString ScriptedDialogs::lastMessage() const {
             return it->text;
     return {};
 }
+
+void ScriptedDialogs::runDialog(QDialog& dialog) {
+    ++dialogsRun_;
+    if (OnDialog)
+        OnDialog(dialog);
+}

@@ -26,6 +26,11 @@ public:
     void showError(const QString& text) override;
     QString openFile(const FileDialogRequest& request) override;
     QString saveFile(const FileDialogRequest& request) override;
+    // The window's own dialogs are handed to OnDialog while they are up; without it they close
+    // untouched.
+    void runDialog(QDialog& dialog) override;
+    std::function<void(QDialog& dialog)> OnDialog;
+    int dialogsRun() const { return dialogsRun_; }
 
     // Answers used in the order the boxes close (a box shown from OnShown closes before the box
     // that was up); when a queue is empty, boxes answer Ok and file dialogs are cancelled.
@@ -49,6 +54,7 @@ private:
     void record(const Call& call);
 
     std::vector<Call> calls_;
+    int dialogsRun_ = 0;
     QQueue<BoxResult> boxAnswers_;
     QQueue<QString> openAnswers_;
     QQueue<QString> saveAnswers_;

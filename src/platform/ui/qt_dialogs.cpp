@@ -2,6 +2,7 @@
 
 #include "platform/file_filter.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -79,4 +80,8 @@ QString QtDialogs::openFile(const FileDialogRequest& request) {
 
 QString QtDialogs::saveFile(const FileDialogRequest& request) {
     return runFileDialog(parent_, request, QFileDialog::AcceptSave);
+}
+
+void QtDialogs::runDialog(QDialog& dialog) {
+    dialog.exec();
 }

@@ -15,6 +15,7 @@ public:
     void showError(const QString& text) override;
     QString openFile(const FileDialogRequest& request) override;
     QString saveFile(const FileDialogRequest& request) override;
+    void runDialog(QDialog& dialog) override;
 
 private:
     QWidget* parent_;

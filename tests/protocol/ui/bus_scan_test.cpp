@@ -50,10 +50,10 @@ class BusScanTest : public QObject {
     // Opens the dialog from the menu and runs body while it is up.
     void withScanDialog(const std::function<void(BusScanForm&)>& body) {
         bool ran = false;
-        rig->main->Options().onScanDialog = [&](QDialog& dialog) {
+        rig->dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
             ran = true;
             body(static_cast<BusScanForm&>(dialog));
-        };
+        });
         Find<QAction>(*rig->main, "MMO_Scan")->trigger();
         QVERIFY(ran);
     }
