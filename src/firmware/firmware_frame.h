@@ -1,14 +1,16 @@
 #pragma once
 // The loader's frames: the bus address and the function as bytes, then the characters of the
 // text themselves (a record line gets CR LF after it), then the CRC low byte first.
+#include "link/function_codes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 
 // The frame before its CRC is built in a buffer of this size.
 constexpr int FirmwareFrameBufferBytes = 100;
-constexpr int LoaderFunctionByte = 0xEA;
-inline const QString LoaderFunction = QStringLiteral("EA");
+constexpr int LoaderFunctionByte = Fn::Loader;
+inline const QString LoaderFunction = Fn::Text(Fn::Loader);
 inline const QByteArray StartRequestText = QByteArrayLiteral("H");
 
 // The bus address as the loader's frames and answers carry it: two upper-case hex digits, a

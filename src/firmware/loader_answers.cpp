@@ -1,5 +1,7 @@
 #include "firmware/loader_answers.h"
 
+#include "link/function_codes.h"
+
 namespace {
 
 QString byteAt(const QString& rxHex, int index) {
@@ -11,7 +13,7 @@ QString byteAt(const QString& rxHex, int index) {
 StartAnswer JudgeStartAnswer(const QString& rxHex, const QString& address) {
     if (rxHex.isEmpty())
         return StartAnswer::None;
-    if (byteAt(rxHex, 0) != address || byteAt(rxHex, 1) != "EA")
+    if (byteAt(rxHex, 0) != address || byteAt(rxHex, 1) != Fn::Text(Fn::Loader))
         return StartAnswer::Other;
     const QString letter = byteAt(rxHex, 2);
     if (letter == "53")

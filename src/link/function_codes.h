@@ -16,6 +16,10 @@ constexpr uint8_t WriteClock = 0x70;
 constexpr uint8_t WriteDate = 0x71;
 constexpr uint8_t Loader = 0xEA;         // the firmware loader: start request and Intel HEX records
 
+// Stands for the function of an identification answer that is split without one (firmware that
+// leaves the function code out of it).
+inline const QString IdentifyWithoutFunction = QStringLiteral("BadVersion2B");
+
 // The code as a frame's text writes it ("04", "2B", "EA").
 inline QString Text(uint8_t code) {
     return QString::number(code, 16).toUpper().rightJustified(2, QLatin1Char('0'));

@@ -30,7 +30,7 @@ bool holdsBytes(const QString& dataText, int dataBytes) {
 AnswerKind AnswerKindOf(const QString& functionText) {
     if (functionText == Fn::Text(Fn::ReadInput))
         return AnswerKind::RegisterRead;
-    if (functionText == Fn::Text(Fn::Identify) || functionText == "BadVersion2B")
+    if (functionText == Fn::Text(Fn::Identify) || functionText == Fn::IdentifyWithoutFunction)
         return AnswerKind::Identification;
     if (functionText == Fn::Text(Fn::ReadClock))
         return AnswerKind::Clock;
