@@ -1,5 +1,6 @@
 // The poll's chain and the decoder without a window: what goes out after each answer, what each
 // answer is read as, and who holds the line.
+#include "core_application.h"
 #include "recording_sender.h"
 #include "scripted_dialogs.h"
 
@@ -19,12 +20,7 @@ class PollChain : public ::testing::Test {
 protected:
     // The exchange window's timer needs an application to run in.
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "unit_tests";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        EnsureCoreApplication();
     }
     PollChain() {
         state.ProgramDir = dir.path() + "/";

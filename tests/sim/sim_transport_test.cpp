@@ -1,5 +1,6 @@
 // The in-process transport: answers through the event loop, at the line's pace, dropped with a
 // closed port; and the port behaviour a test can switch.
+#include "core_application.h"
 #include "link/frame.h"
 #include "sim/sim_transport.h"
 
@@ -16,12 +17,7 @@ QByteArray frame(const char* body) {
 class SimTransportTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "unit_tests";
-            static char* argv[] = {name, nullptr};
-            static QCoreApplication app(argc, argv);
-        }
+        EnsureCoreApplication();
     }
 
     SimTransportTest() : transport(bus) {

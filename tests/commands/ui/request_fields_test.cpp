@@ -1,3 +1,4 @@
+#include "recording_sender.h"
 #include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "link/line_use.h"
@@ -26,27 +27,6 @@ const QString CommandTooBig = "Команда не может быть боль�
 const QString OddLength = "Некорректный ввод данных!";
 const QString AddressEmpty = "Поле Адрес пусто!";
 const QString CommandEmpty = "Поле Команда пусто!";
-
-struct SentFrame {
-    QString address, function, data;
-    bool operator==(const SentFrame&) const = default;
-};
-
-class RecordingSender : public FrameSender {
-public:
-    bool SendFrame(const QString& address, const QString& function, const QString& data) override {
-        frames.push_back({address, function, data});
-        if (!failure.isEmpty())
-            throw ECommsError(failure);
-        return !refuse;
-    }
-    LineUse& Line() override { return line; }
-    std::vector<SentFrame> frames;
-    LineUse line;
-    QString failure;
-    // The port took nothing (request too long, write refused).
-    bool refuse = false;
-};
 
 // The fields in a window of their own, with the parents the main window gives them.
 struct Rig {
