@@ -38,6 +38,11 @@ void LineLoan::SetBaudRate(int rate) {
         exchange_.comm_.SetBaudRate(rate);
 }
 
+void LineLoan::TakeWaiting() {
+    if (Granted())
+        exchange_.comm_.TakeWaiting();
+}
+
 bool LineLoan::Transmit(const QByteArray& frame) {
     return Granted() && exchange_.Transmit(frame, {});
 }

@@ -29,6 +29,9 @@ public:
     void Open();
     // The speed is given back at the end of the loan.
     void SetBaudRate(int rate);
+    // Bytes the driver holds already are handed to the borrower now, ahead of a timer that came
+    // due while this program was kept from running.
+    void TakeWaiting();
     // A whole frame, checksum included, through the exchange; nothing is logged. False when it
     // did not go out.
     bool Transmit(const QByteArray& frame);

@@ -34,7 +34,13 @@ BusScan::BusScan(ExchangeCycle& exchange, QObject* parent)
     wait_->setObjectName("ScanWait");
     wait_->setSingleShot(true);
     wait_->setTimerType(Qt::PreciseTimer);
-    connect(wait_, &QTimer::timeout, this, [this] { pump(); });
+    connect(wait_, &QTimer::timeout, this, [this] {
+        // Received data goes ahead of a timer: an answer that came while this program was kept
+        // from running is taken in before its window counts as closed or the line as quiet.
+        if (loan_)
+            loan_->TakeWaiting();
+        pump();
+    });
     clock_.start();
 }
 
