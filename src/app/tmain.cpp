@@ -139,11 +139,7 @@ void TMain::wireFirmware() {
 }
 
 void TMain::LockForUpload(bool locked) {
-    if (locked)
-        session_->Exchange->Line().Take(LineUser::Upload);
-    else
-        session_->Exchange->Line().Give(LineUser::Upload);
-    // Beside the line, the upload keeps the request and the files it was started with.
+    // Beside the line, which the upload holds itself, it keeps the request and the files it was started with.
     for (QWidget* w : {static_cast<QWidget*>(grp1), static_cast<QWidget*>(Commands),
                        static_cast<QWidget*>(Fields->ComboboxCommand), static_cast<QWidget*>(Fields->CheckBoxHEXCommand),
                        static_cast<QWidget*>(Fields->EditData), static_cast<QWidget*>(Panel3)})

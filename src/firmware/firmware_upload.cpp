@@ -112,6 +112,8 @@ void FirmwareUpload::run(const QString& address, const QString& path) {
     ending_.reset();
     lineLost_.reset();
     fileLine_ = 0;
+    // The upload holds the line from start to end: nothing else sends meanwhile.
+    exchange_.Line().Take(LineUser::Upload);
     try {
         emit runningChanged(true);
         upload(address, path);
@@ -124,6 +126,7 @@ void FirmwareUpload::run(const QString& address, const QString& path) {
     }
     running_ = false;
     emit ended(ending_.value_or(Ending::Failed));
+    exchange_.Line().Give(LineUser::Upload);
     emit runningChanged(false);
 }
 
