@@ -20,11 +20,12 @@ void TMain::MM_SaveLogClick() {
 void TMain::ShowExchangeOptions() {
     const ExchangeOptions options = SettingsFile(session_->State.ProgramDir).ReadExchangeOptions();
     const QSignalBlocker blockTime(MMO_LogTime), blockResponse(MMO_LogResponse),
-        blockExceptions(MMO_LogExceptions), blockEcho(MMO_Echo);
+        blockExceptions(MMO_LogExceptions), blockEcho(MMO_Echo), blockNoAnswer(MMO_LogNoAnswer);
     MMO_LogTime->setChecked(options.timeStamps);
     MMO_LogResponse->setChecked(options.responseTimes);
     MMO_LogExceptions->setChecked(options.exceptions);
     MMO_Echo->setChecked(options.echo);
+    MMO_LogNoAnswer->setChecked(options.noAnswer);
     session_->Exchange->SetOptions(options);
 }
 
@@ -34,6 +35,7 @@ void TMain::ExchangeOptionClick() {
     options.responseTimes = MMO_LogResponse->isChecked();
     options.exceptions = MMO_LogExceptions->isChecked();
     options.echo = MMO_Echo->isChecked();
+    options.noAnswer = MMO_LogNoAnswer->isChecked();
     // In effect at once; kept for the next start.
     session_->Exchange->SetOptions(options);
     SettingsFile(session_->State.ProgramDir).WriteExchangeOptions(options);

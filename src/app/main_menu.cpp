@@ -69,7 +69,8 @@ void TMain::buildMenu() {
     MMO_LogTime = option(MMO_Log, "MMO_LogTime", "Время каждой строки");
     MMO_LogResponse = option(MMO_Log, "MMO_LogResponse", "Время ответа");
     MMO_LogExceptions = option(MMO_Log, "MMO_LogExceptions", "Расшифровка исключений");
-    MMO_Echo = option(MM_Options, "MMO_Echo", "Эхо адаптера RS-485 (полудуплекс)");
+    MMO_LogNoAnswer = option(MMO_Log, "MMO_LogNoAnswer", "Строка «нет ответа»");
+    MMO_Echo = option(MM_Options, "MMO_Echo", EchoOptionCaption);
     BaseCommand = submenu(MM_Options, "BaseCommand", "Команды");
     MM_AddCommand = item(BaseCommand, "MM_AddCommand", "Добавить...", QStyle::SP_FileDialogNewFolder);
 

@@ -81,6 +81,7 @@ TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMai
     wireCommands();
     wireFirmware();
     wireLine();
+    wireFeedback();
 
     TimerStatus = new TTimer(this, 500, true);
     TimerStatus->setObjectName("TimerStatus");
@@ -280,6 +281,7 @@ void TMain::ApplyPortSettings(const PortChoice& settings) {
     Guarded(dialogs, [&] {
         QStringList ports;
         ::ApplyPortSettings(*session_->Comm32, settings, dialogs, ports);
+        ShowPortFallback(settings.port, ports);
         CheckListBox1->clear();
         CheckListBox1->addItems(ports);
     });

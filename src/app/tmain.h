@@ -148,6 +148,7 @@ private:
     QAction* MMO_LogResponse;
     QAction* MMO_LogExceptions;
     QAction* MMO_Echo;
+    QAction* MMO_LogNoAnswer;
     QMenu* BaseCommand;
     QAction* MM_AddCommand;
     QMenu* N1;
@@ -165,6 +166,10 @@ private:
     void wireProtocol();
     void wireFirmware();
     void wireLine();
+    // The status bar's word on a silent device, an echoing adapter, a stored port not found.
+    void wireFeedback();
+    void ShowPortFallback(const QString& stored, const QStringList& listed);
+    void ShowFeedback(const QString& text);
     // Keeps the rest of the window from sending or changing files while an upload runs.
     void LockForUpload(bool locked);
     void wireCommands();
@@ -178,5 +183,7 @@ private:
     static constexpr int UploadLogPaintMs = 100;
     // How long the status bar says that the line is busy after a refused action.
     static constexpr int LineBusyMessageMs = 4000;
+    // How long the status bar keeps a word on the line: long enough to read it and check the port.
+    static constexpr int FeedbackMessageMs = 15000;
     QTimer* uploadLogPaint_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "link/line_timing.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
+#include "platform/error_explanation_rules.h"
 #include "platform/errors.h"
 #include "platform/events.h"
 #include "platform/ttimer.h"
@@ -403,7 +404,8 @@ void FirmwareUpload::end(Ending ending) {
     case Ending::LineLost: {
         const QString text = LineLostMessage(fileLine_);
         exchange_.LogNote(QStringLiteral("%1 (%2)").arg(text, *lineLost_));
-        return endWithMessage(text);
+        // The box says after it what to do on this port.
+        return endWithMessage(text + u'\n' + PortFailureAdvice(exchange_.Port().CommPort(), *lineLost_));
     }
     case Ending::Cancelled:
         Reset();

@@ -12,6 +12,7 @@
 #include "platform/ttimer.h"
 
 #include <algorithm>
+#include <utility>
 
 const QString ExchangeCycle::TooLongMessage =
     "Запрос не помещается в кадр: не больше 254 байт вместе с адресом и функцией.";
@@ -83,6 +84,9 @@ void ExchangeCycle::noteSent(const QByteArray& bytes) {
     if (bytes.size() >= 2)
         requestFunction_ = static_cast<uint8_t>(bytes[1]);
     echo_.Expect(format_.options.echo ? bytes : QByteArray());
+    lastRequest_ = bytes;
+    if (!bytes.isEmpty())
+        windowRequest_ = SilentWindow{static_cast<uint8_t>(bytes[0]), comm_.CommPort(), comm_.BaudRate(), 0};
 }
 
 bool ExchangeCycle::ComPortsPresent() {
@@ -129,6 +133,7 @@ void ExchangeCycle::Comm32ReceiveData(const QByteArray& received) {
 }
 
 void ExchangeCycle::gather(const QByteArray& buffer) {
+    windowHeard_ = true;
     lastChunkMs_ = clock_.nsecsElapsed() / 1e6;
     lastChunkTime_ = QTime::currentTime();
     // Only the new bytes are turned into text: a line that never goes quiet costs the same for
@@ -207,6 +212,9 @@ void ExchangeCycle::finishAnswer(const TakenAnswer& answer) {
     emit answerEnded();
     // Not while an operation holds the line: a manual send would only be refused.
     emit readyForSend(!line_->Held());
+    if (haveAnswer && !tooLong &&
+        LooksLikeEchoedAnswer(answer.bytes, lastRequest_, checksumOk, format_.options.echo))
+        emit answerLooksEchoed();
     if (!haveAnswer || tooLong || !checksumOk)
         return;
 
@@ -218,12 +226,22 @@ void ExchangeCycle::finishAnswer(const TakenAnswer& answer) {
 void ExchangeCycle::TimeOutTimer() {
     timeOut_->SetEnabled(false);
     comm_.Close();
+    std::optional<SilentWindow> silent = std::exchange(windowRequest_, std::nullopt);
+    if (std::exchange(windowHeard_, false) || (silent && silent->address == 0))
+        silent.reset();
+    if (silent) {
+        silent->waitMs = timeOut_->Interval();
+        if (format_.options.noAnswer)
+            emit lineLogged(format_.NoAnswerLine(silent->waitMs, QTime::currentTime()));
+        emit windowClosedSilent(*silent);
+    }
     emit windowClosed();
     emit readyForSend(!line_->Held());
 }
 
 void ExchangeCycle::Shut() {
     line_->Shut();
+    windowRequest_.reset();
     timeOut_->SetEnabled(false);
     comm_.Close();
 }

@@ -4,6 +4,7 @@
 #include "link/com_ports.h"
 #include "link/echo_filter.h"
 #include "link/exchange_log_format.h"
+#include "link/line_feedback_rules.h"
 #include "link/line_use.h"
 #include "link/shared_state.h"
 
@@ -128,6 +129,12 @@ signals:
     void readyForSend(bool ready);
     // The exchange window has closed the port: a poll still under way is over.
     void windowClosed();
+    // Just before windowClosed: not a byte came in the window after its request (never for a
+    // broadcast, which no device answers).
+    void windowClosedSilent(const SilentWindow& window);
+    // An answer failed its checksum and begins with the request itself: the adapter echoes and
+    // the echo removal is off.
+    void answerLooksEchoed();
 
 private:
     friend class LineLoan;
@@ -172,6 +179,11 @@ private:
     std::optional<uint8_t> requestFunction_;
     // Takes off the echo of the last request, when the adapter hands it back.
     EchoFilter echo_;
+    // The last request, to tell an echo in front of its answer when the echo removal is off.
+    QByteArray lastRequest_;
+    // The window's last request, until the window closes; and whether any byte came in it.
+    std::optional<SilentWindow> windowRequest_;
+    bool windowHeard_ = false;
     // Loans of the line running now: what goes out meanwhile is answered to the borrower, so the
     // exchange neither times nor expects its answer or echo.
     int loans_ = 0;

@@ -28,3 +28,7 @@ QString ExchangeLogFormat::RxLine(const QString& spaced, const QString& mark, co
 QString ExchangeLogFormat::EchoLine(const QByteArray& echo, const QTime& now) const {
     return stamped(EchoLinePrefix + SpacedText(echo), now);
 }
+
+QString ExchangeLogFormat::NoAnswerLine(int waitMs, const QTime& now) const {
+    return stamped(QStringLiteral("нет ответа (ожидание %1 мс)").arg(waitMs), now);
+}

@@ -24,6 +24,8 @@ public:
                    std::optional<uint8_t> requestFunction, const QTime& now,
                    std::optional<double> responseMs) const;
     QString EchoLine(const QByteArray& echo, const QTime& now) const;
+    // An exchange window of waitMs closed without a byte received.
+    QString NoAnswerLine(int waitMs, const QTime& now) const;
 
 private:
     QString stamped(const QString& line, const QTime& now) const;

@@ -14,6 +14,8 @@ struct ExchangeOptions {
     // A half-duplex adapter hears its own request: those bytes at the start of what comes back
     // are logged as an echo and removed before the answer is judged.
     bool echo = false;
+    // A line "нет ответа" when an exchange window closes without a byte received.
+    bool noAnswer = false;
 
     bool operator==(const ExchangeOptions&) const = default;
 };
@@ -24,4 +26,8 @@ inline const QString TimeStamps = QStringLiteral("LogTimeStamps");
 inline const QString ResponseTimes = QStringLiteral("LogResponseTimes");
 inline const QString Exceptions = QStringLiteral("LogExceptions");
 inline const QString Echo = QStringLiteral("AdapterEcho");
+inline const QString NoAnswer = QStringLiteral("LogNoAnswer");
 } // namespace ExchangeOptionKeys
+
+// The menu item of the echo removal, named as well by the hint about an echoing adapter.
+inline const QString EchoOptionCaption = QStringLiteral("Эхо адаптера RS-485 (полудуплекс)");

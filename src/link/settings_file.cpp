@@ -14,6 +14,7 @@ const OptionKey OptionKeys[] = {
     {ExchangeOptionKeys::ResponseTimes, &ExchangeOptions::responseTimes},
     {ExchangeOptionKeys::Exceptions, &ExchangeOptions::exceptions},
     {ExchangeOptionKeys::Echo, &ExchangeOptions::echo},
+    {ExchangeOptionKeys::NoAnswer, &ExchangeOptions::noAnswer},
 };
 
 } // namespace

@@ -1,19 +1,17 @@
 #include "platform/comm32.h"
 
+#include "platform/error_explanation_rules.h"
 #include "platform/errors.h"
 
 namespace {
-
-const QString BadSettingsText = QStringLiteral("неверные параметры порта!");
 
 QString openFailureText(OpenFailure failure) {
     switch (failure) {
     case OpenFailure::NotCommHandle:
         return QStringLiteral("File handle is not a comm handle. ");
     case OpenFailure::BadSettings:
-        return BadSettingsText;
+        return BadPortSettingsText;
     case OpenFailure::NoPermission:
-        return QStringLiteral("Oшибка открытия com порта!\n") + TComm32::PermissionHint;
     case OpenFailure::CannotOpen:
     case OpenFailure::None:
         break;
@@ -22,10 +20,6 @@ QString openFailureText(OpenFailure failure) {
 }
 
 } // namespace
-
-const QString TComm32::PermissionHint = QStringLiteral(
-    "Нет прав на доступ к порту: добавьте пользователя в группу dialout (sudo usermod -aG dialout "
-    "$USER) и войдите в систему заново.");
 
 TComm32::TComm32(std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), transport_(std::move(transport)) {
@@ -95,7 +89,8 @@ void TComm32::Open() {
         return;
     }
     transport_->close();
-    throw ECommsError(openFailureText(failure));
+    // The component's text first, then what to do about it on this port.
+    throw ECommsError(openFailureText(failure) + u'\n' + PortOpenAdvice(settings_.port, failure));
 }
 
 void TComm32::Close() {
@@ -122,7 +117,7 @@ void TComm32::applyIfOpen() {
     // and the refusal reported; the settings are kept, so the next open tries them again and
     // raises the component's error there.
     if (Connected() && !transport_->apply(settings_))
-        fail(BadSettingsText);
+        fail(BadPortSettingsText);
 }
 
 void TComm32::fail(const QString& text) {

@@ -33,7 +33,8 @@ public:
 
     bool Connected() const;
     // Raises ECommsError: "Порт уже открыт!", "Oшибка открытия com порта!",
-    // "File handle is not a comm handle. ", "неверные параметры порта!".
+    // "File handle is not a comm handle. ", "неверные параметры порта!"; after the last three a
+    // line that names the port and says what to do (PortOpenAdvice).
     void Open();
     void Close();
     // Queues the bytes. False when nothing was queued: the port is closed (nothing happens), or
@@ -46,8 +47,6 @@ public:
 
     QStringList AvailablePorts(const QString& storedPort) const;
     QString PortDescription(const QString& port) const { return transport_->portDescription(port); }
-    // The line added to the open error when the user lacks the right to open the device.
-    static const QString PermissionHint;
     SerialTransport& Transport() { return *transport_; }
     // How long the open port may hold received bytes before they arrive here.
     ReceiveLatency Latency() const { return transport_->receiveLatency(); }

@@ -4,6 +4,7 @@
 #include "link/exchange.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
+#include "platform/error_explanation_rules.h"
 #include "platform/serial_transport.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
@@ -25,10 +26,11 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
         Decoder->DecodeAnswer(address, function, data);
     };
     connect(Exchange, &ExchangeCycle::windowClosed, this, [this] { Poller->WindowClosed(); });
-    // A line lost under an upload ends it with its own message; otherwise the system's text is shown.
+    // A line lost under an upload ends it with its own message; otherwise the system's text is
+    // shown, and after it what to do on this port.
     Comm32->OnLineFailure = [this, &dialogs](const QString& text) {
         if (!FirmwareUpdate->LineFailed(text))
-            dialogs.showError(text);
+            dialogs.showError(text + u'\n' + PortFailureAdvice(Comm32->CommPort(), text));
     };
 }
 

@@ -5,6 +5,7 @@
 #include "link/exchange.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
+#include "platform/error_explanation_rules.h"
 #include "platform/handler_guard.h"
 #include "platform/ttimer.h"
 
@@ -265,7 +266,9 @@ private slots:
     void portThatCannotBeOpened() {
         rig->transport->setOpenFailure(OpenFailure::CannotOpen);
         send("01", "04", "00010002");
-        QCOMPARE(rig->dialogs.messages(), QStringList{"Oшибка открытия com порта!"});
+        // The component's text, then what to do on this port.
+        QCOMPARE(rig->dialogs.messages(), QStringList{"Oшибка открытия com порта!\n" +
+                                                      PortOpenAdvice("SIM", OpenFailure::CannotOpen)});
         QVERIFY(rig->log().isEmpty());
     }
 
@@ -274,7 +277,10 @@ private slots:
         QTRY_COMPARE(decoded.size(), 1);
         rig->transport->deviceGone("Input/output error");
         QVERIFY(!rig->transport->isOpen());
-        QTRY_COMPARE(rig->dialogs.messages(), QStringList{"Input/output error"});
+        // The system's text, then a Russian line naming the port and saying what to do.
+        QTRY_COMPARE(rig->dialogs.messages(),
+                     QStringList{"Input/output error\n" + PortFailureAdvice("SIM", "Input/output error")});
+        QVERIFY(PortFailureAdvice("SIM", "Input/output error").contains("Подключите его снова"));
         send("01", "04", "00010002");
         QVERIFY(rig->transport->isOpen());
         QTRY_COMPARE(decoded.size(), 2);

@@ -6,6 +6,7 @@
 #include "commands/ui/request_fields.h"
 #include "link/ui/config_form.h"
 #include "platform/comm32.h"
+#include "platform/error_explanation_rules.h"
 #include "platform/ini_profile.h"
 #include "platform/ui/talign_edit.h"
 
@@ -94,8 +95,9 @@ private slots:
         QTest::mouseClick(Find<QPushButton>(*rig->main, "BtnAdrSend"), Qt::LeftButton);
         QTRY_COMPARE(rig->dialogs.messages().size(), 1);
         const QStringList lines = rig->dialogs.messages().first().split('\n');
-        QCOMPARE(lines, (QStringList{"Oшибка открытия com порта!", TComm32::PermissionHint}));
-        QVERIFY(TComm32::PermissionHint.contains("dialout"));
+        QCOMPARE(lines, (QStringList{"Oшибка открытия com порта!", PortPermissionHint("SIM")}));
+        QVERIFY(PortPermissionHint("SIM").contains("dialout"));
+        QVERIFY(PortPermissionHint("SIM").contains("порту SIM"));
         QVERIFY(rig->log().isEmpty());
     }
 };

@@ -80,13 +80,18 @@ std::unique_ptr<TComm32> makeComm(const QString& port) {
     return comm;
 }
 
-QString openError(TComm32& comm) {
+QStringList openErrorLines(TComm32& comm) {
     try {
         comm.Open();
     } catch (const ECommsError& e) {
-        return e.text();
+        return e.text().split(u'\n');
     }
-    return QString();
+    return {};
+}
+
+// The component's text of a refused open (its first line; the next one says what to do).
+QString openError(TComm32& comm) {
+    return openErrorLines(comm).value(0);
 }
 
 } // namespace
@@ -170,7 +175,11 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, text);
         auto comm = makeComm(path);
-        QCOMPARE(openError(*comm), text);
+        const QStringList lines = openErrorLines(*comm);
+        QCOMPARE(lines.value(0), text);
+        // Then a line of what to do, naming the port.
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(1).contains(path), qPrintable(lines.at(1)));
         QVERIFY(!comm->Connected());
     }
 

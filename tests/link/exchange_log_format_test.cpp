@@ -26,4 +26,6 @@ TEST(ExchangeLogFormat, OptionsAddStampResponseTimeAndExceptionMeaning) {
     EXPECT_EQ(f.RxLine(" 11 84 02 12 C3", " bad", Exception, 0x04, At, std::nullopt),
               QString("14:05:09.042 RX:  11 84 02 12 C3 bad"));
     EXPECT_EQ(f.EchoLine(QByteArray::fromHex("1104"), At), QString("14:05:09.042 ЭХО:  11 04"));
+    EXPECT_EQ(f.NoAnswerLine(2000, At), QString("14:05:09.042 нет ответа (ожидание 2000 мс)"));
+    EXPECT_EQ(ExchangeLogFormat{}.NoAnswerLine(1000, At), QString("нет ответа (ожидание 1000 мс)"));
 }

@@ -53,10 +53,11 @@ TEST_F(SettingsFileTest, PortChoiceIsWrittenKeyByKeyInListOrderAndReadBack) {
 TEST_F(SettingsFileTest, ExchangeOptionsRoundTripBesideThePortSettings) {
     WriteCp1251Lines(path(), {"[Port]", "Port=/dev/ttyS0"});
     SettingsFile settings(programDir());
-    const ExchangeOptions options{true, false, true, true};
+    const ExchangeOptions options{true, false, true, true, true};
     settings.WriteExchangeOptions(options);
-    EXPECT_EQ(lines(), (QStringList{"[Port]", "Port=/dev/ttyS0", "[Options]", "LogTimeStamps=1",
-                                    "LogResponseTimes=0", "LogExceptions=1", "AdapterEcho=1"}));
+    EXPECT_EQ(lines(),
+              (QStringList{"[Port]", "Port=/dev/ttyS0", "[Options]", "LogTimeStamps=1", "LogResponseTimes=0",
+                           "LogExceptions=1", "AdapterEcho=1", "LogNoAnswer=1"}));
     EXPECT_EQ(settings.ReadExchangeOptions(), options);
     EXPECT_EQ(settings.ReadPortChoice().port, "/dev/ttyS0");
 }

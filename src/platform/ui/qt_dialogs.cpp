@@ -1,5 +1,6 @@
 #include "platform/ui/qt_dialogs.h"
 
+#include "platform/error_explanation_rules.h"
 #include "platform/file_filter.h"
 
 #include <QDialog>
@@ -71,7 +72,12 @@ BoxResult QtDialogs::messageBox(const QString& text, const QString& caption, Box
 }
 
 void QtDialogs::showError(const QString& text) {
-    showOkBox(parent_, QMessageBox::Critical, text);
+    // The text stays as the program gives it; a Russian word on a system's text goes beneath it.
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent_);
+    if (const std::optional<QString> explanation = ExplainSystemText(text))
+        box.setInformativeText(*explanation);
+    box.exec();
 }
 
 QString QtDialogs::openFile(const FileDialogRequest& request) {

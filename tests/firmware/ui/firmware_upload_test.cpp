@@ -14,6 +14,7 @@
 #include "link/frame.h"
 #include "link/line_timing.h"
 #include "platform/comm32.h"
+#include "platform/error_explanation_rules.h"
 #include "platform/ttimer.h"
 #include "platform/ui/log_list_box.h"
 #include "platform/ui/talign_edit.h"
@@ -534,7 +535,9 @@ private slots:
         WhenReady(
             this, [this] { return fw->FwLineCount() == 3; }, [this] { rig->transport->deviceGone(); });
         upload(address);
-        QCOMPARE(messages(), QStringList{FirmwareUpload::LineLostMessage(3)});
+        // The upload's own message, then what to do on this port.
+        QCOMPARE(messages(), QStringList{FirmwareUpload::LineLostMessage(3) + '\n' +
+                                         PortFailureAdvice("SIM", "Input/output error")});
         QCOMPARE(fw->FwLineCount(), 3);
         QCOMPARE(logLines(FirmwareUpload::LineLostMessage(3)).size(), 1);
         QVERIFY(logLines(FirmwareUpload::LineLostMessage(3)).front().contains("Input/output error"));
