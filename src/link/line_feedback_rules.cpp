@@ -17,7 +17,7 @@ std::optional<QString> PortFallbackText(const QString& stored, const QStringList
     const QString taken = ChooseCommPort(stored, listed, FallbackCommPort(listed));
     if (taken == stored)
         return std::nullopt;
-    return QStringLiteral("Порт %1 из settings.ini не найден; взят %2. Другой порт можно выбрать в "
+    return QStringLiteral("Порт %1 из настроек не найден в системе; взят %2. Другой порт можно выбрать в "
                           "«Опции → Порт...».")
         .arg(stored.isEmpty() ? QStringLiteral("(пусто)") : stored, taken);
 }

@@ -13,6 +13,7 @@
 #include "link/exchange.h"
 #include "link/exchange_log_format.h"
 #include "link/frame.h"
+#include "platform/comm32.h"
 #include "platform/ui/log_list_box.h"
 #include "scripted_dialogs.h"
 
@@ -114,7 +115,12 @@ private slots:
 
         const int line = fw.FwLineCount();
         QVERIFY2(line >= 5 && line <= 7, qPrintable(QString::number(line)));
-        QCOMPARE(rig.dialogs.messages(), QStringList{FirmwareUpload::LineLostMessage(line)});
+        // The upload's own message, then what to do on this port.
+        QCOMPARE(rig.dialogs.messages().size(), 1);
+        const QStringList box = rig.dialogs.messages().first().split('\n');
+        QCOMPARE(box.size(), 2);
+        QCOMPARE(box.at(0), FirmwareUpload::LineLostMessage(line));
+        QVERIFY2(box.at(1).contains(rig.main().Core().Comm32->CommPort()), qPrintable(box.at(1)));
         QCOMPARE(LogLines(rig.main(), "^" + QRegularExpression::escape(FirmwareUpload::LineLostMessage(line)))
                      .size(),
                  1);

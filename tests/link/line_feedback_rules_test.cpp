@@ -25,11 +25,11 @@ TEST(LineFeedbackRules, AStoredPortMissingFromTheListNamesBothPorts) {
         // Letter case counts, as in the choice itself.
         {"/dev/ttyusb0",
          {"/dev/ttyUSB0"},
-         "Порт /dev/ttyusb0 из settings.ini не найден; взят /dev/ttyUSB0. Другой порт можно выбрать в "
+         "Порт /dev/ttyusb0 из настроек не найден в системе; взят /dev/ttyUSB0. Другой порт можно выбрать в "
          "«Опции → Порт...»."},
         {"",
          {"/dev/ttyS0"},
-         "Порт (пусто) из settings.ini не найден; взят /dev/ttyS0. Другой порт можно выбрать в "
+         "Порт (пусто) из настроек не найден в системе; взят /dev/ttyS0. Другой порт можно выбрать в "
          "«Опции → Порт...»."},
     };
     for (const Case& c : cases)
