@@ -32,20 +32,30 @@ private slots:
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QString("Save As"));
     }
 
-    void everyCatalogueIsInstalled() {
-        QCOMPARE(InstallQtTranslations(*qApp), QtCatalogues);
-    }
+    void everyCatalogueIsInstalled() { QCOMPARE(InstallQtTranslations(*qApp), QtCatalogues); }
 
     void knownTextsOfEachCatalogueAreRussian_data() {
         QTest::addColumn<QString>("context");
         QTest::addColumn<QString>("source");
         QTest::addColumn<QString>("russian");
-        QTest::newRow("file dialog") << "QFileDialog" << "Save As" << "Сохранить как";
-        QTest::newRow("file dialog's folder") << "QFileDialog" << "Look in:" << "Перейти к:";
-        QTest::newRow("field's menu") << "QLineEdit" << "Select All" << "Выделить всё";
-        QTest::newRow("message box") << "QPlatformTheme" << "Cancel" << "Отмена";
-        QTest::newRow("help search") << "QHelpSearchResultWidget" << "0 - 0 of 0 Hits" << "0 - 0 из 0 совпадений";
-        QTest::newRow("serial port") << "QSerialPort" << "Device is already open" << "Устройство уже открыто";
+        QTest::newRow("file dialog") << "QFileDialog"
+                                     << "Save As"
+                                     << "Сохранить как";
+        QTest::newRow("file dialog's folder") << "QFileDialog"
+                                              << "Look in:"
+                                              << "Перейти к:";
+        QTest::newRow("field's menu") << "QLineEdit"
+                                      << "Select All"
+                                      << "Выделить всё";
+        QTest::newRow("message box") << "QPlatformTheme"
+                                     << "Cancel"
+                                     << "Отмена";
+        QTest::newRow("help search") << "QHelpSearchResultWidget"
+                                     << "0 - 0 of 0 Hits"
+                                     << "0 - 0 из 0 совпадений";
+        QTest::newRow("serial port") << "QSerialPort"
+                                     << "Device is already open"
+                                     << "Устройство уже открыто";
     }
 
     void knownTextsOfEachCatalogueAreRussian() {
