@@ -248,9 +248,12 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
         if (widget && widget == first && widget->window() == this && !key->isAutoRepeat())
             FormKeyUp(key->key());
         // F1 in one of the window's dialogs shows that dialog's page.
-        const QString dialogTopic = widget ? HelpTopicFor(QStringList{widget->window()->objectName()}) : QString();
-        if (widget && widget == first && key->key() == Qt::Key_F1 && !key->isAutoRepeat() && !dialogTopic.isEmpty())
-            ShowHelp(dialogTopic, QApplication::activeModalWidget() != nullptr);
+        if (widget && widget == first && widget->window() != this && key->key() == Qt::Key_F1 &&
+            !key->isAutoRepeat()) {
+            const QString topic = HelpTopicFor(QStringList{widget->window()->objectName()});
+            if (!topic.isEmpty())
+                ShowHelp(topic, QApplication::activeModalWidget() != nullptr);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
