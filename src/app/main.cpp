@@ -1,3 +1,4 @@
+#include "app/qt_translations.h"
 #include "app/tmain.h"
 #include "platform/ui/qt_dialogs.h"
 #include "platform/qt_serial_transport.h"
@@ -11,6 +12,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(resources);
+    InstallQtTranslations(app);
     // The menu entry's icon names the program to the desktop; the window shows the same one.
     QGuiApplication::setDesktopFileName("konfigurator");
     QIcon icon;

@@ -9,12 +9,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
+#include <utility>
 
 QString TMain::executableDir() const {
     return options_.executableDir.isEmpty() ? QCoreApplication::applicationDirPath() : options_.executableDir;
 }
 
 void TMain::N3Click() {
+    ShowHelp(std::exchange(helpTopic_, QString()), false);
+}
+
+void TMain::ShowHelp(const QString& topic, bool overModalDialog) {
     // "helpme.chm" of the current folder (HelpFile names it relative to it), then the program's:
     // when there is one, the desktop's viewer for it shows it.
     for (const QString& chm : {QDir::current().filePath("helpme.chm"), ApplicationHelpFile}) {
@@ -37,7 +42,7 @@ void TMain::N3Click() {
         }
         HelpViewer = viewer;
     }
-    HelpViewer->ShowContents();
+    HelpViewer->ShowTopic(topic, overModalDialog);
 }
 
 void TMain::N6Click() {

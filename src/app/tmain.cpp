@@ -1,5 +1,6 @@
 #include "app/tmain.h"
 
+#include "app/help_topics.h"
 #include "app/tlogo.h"
 #include "commands/ui/command_library.h"
 #include "commands/ui/command_panel.h"
@@ -247,13 +248,22 @@ bool TMain::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (widget && widget == first && widget->window() == this && !key->isAutoRepeat())
             FormKeyUp(key->key());
+        // F1 in one of the window's dialogs shows that dialog's page.
+        if (widget && widget == first && widget->window() != this && key->key() == Qt::Key_F1 &&
+            !key->isAutoRepeat()) {
+            const QString topic = HelpTopicFor(QStringList{widget->window()->objectName()});
+            if (!topic.isEmpty())
+                ShowHelp(topic, QApplication::activeModalWidget() != nullptr);
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
 void TMain::FormKeyUp(int key) {
-    if (key == Qt::Key_F1)
+    if (key == Qt::Key_F1) {
+        helpTopic_ = HelpTopicFor(QApplication::focusWidget());
         N3->trigger();
+    }
 }
 
 void TMain::closeEvent(QCloseEvent* event) {

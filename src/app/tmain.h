@@ -71,6 +71,8 @@ public:
     void ApplyPortSettings(const PortChoice& settings);
     void ApplyPortSettings();
     void N3Click();
+    // The help at a topic's page (the contents for none), over a modal dialog when one is up.
+    void ShowHelp(const QString& topic, bool overModalDialog);
     void N6Click();
     void MMO_ScanClick();
     void MM_SaveLogClick();
@@ -157,6 +159,8 @@ private:
     QAction* N6;
     // Our own help window, made on the first "Справка" without "helpme.chm"; it outlives the call.
     HelpWindow* HelpViewer = nullptr;
+    // The page F1 asked for, taken by the "Справка" it triggers; the menu item asks for none.
+    QString helpTopic_;
 
 
     void buildLeftPanel();

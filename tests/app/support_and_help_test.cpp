@@ -4,8 +4,8 @@
 
 #include "app/tformsupport.h"
 #include "commands/ui/request_fields.h"
-#include "platform/ui/help_viewer.h"
 #include "platform/ui/edit_field.h"
+#include "platform/ui/help_viewer.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -139,7 +139,8 @@ private slots:
                                                                          QUrl("images/main-window.png"));
         QVERIFY(picture.isValid());
 
-        // Another page, then F1 from a field: the same window, back at its contents.
+        // Another page, then F1 from a field: the same window, at that field's page; the menu
+        // item goes back to the contents.
         viewer->Browser()->setSource(QUrl(viewer->ContentsUrl().toString().replace("index", "port")));
         viewer->hide();
         // The offscreen platform does not hand the activation back by itself when a window hides.
@@ -148,9 +149,96 @@ private slots:
         QTest::keyClick(Find<EditField>(*rig.main, "EditData"), Qt::Key_F1);
         QCOMPARE(helpViewer(*rig.main), viewer);
         QVERIFY(viewer->isVisible());
+        QCOMPARE(viewer->Browser()->source().fileName(), QString("manual.html"));
+        Find<QAction>(*rig.main, "N3")->trigger();
         QCOMPARE(viewer->Browser()->source(), viewer->ContentsUrl());
         QVERIFY(desktop.opened.isEmpty());
         QVERIFY(rig.dialogs.calls().empty());
+    }
+
+    void f1ShowsThePageOfWhatHasTheFocus_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("poll's address") << "EditAdres"
+                                        << "poll.html";
+        QTest::newRow("answer's address") << "EditAnswerAdr"
+                                          << "writes.html";
+        QTest::newRow("answer's time") << "EditTime"
+                                       << "writes.html";
+        QTest::newRow("serial number") << "EditSN"
+                                       << "serial.html";
+        QTest::newRow("request's data") << "EditData"
+                                        << "manual.html";
+        QTest::newRow("command list") << "ListCommand"
+                                      << "commands.html";
+        QTest::newRow("exchange log") << "ListBox1"
+                                      << "tools.html#log";
+        QTest::newRow("firmware panel") << "BitBtnFWCancel"
+                                        << "firmware.html";
+    }
+
+    void f1ShowsThePageOfWhatHasTheFocus() {
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        MainRig rig;
+        // The firmware panel shows itself for an upload only.
+        Find<QWidget>(*rig.main, "FirmwarePanel")->show();
+        Find<QWidget>(*rig.main, "BitBtnFWCancel")->show();
+        auto* widget = Find<QWidget>(*rig.main, control);
+        widget->setEnabled(true);
+        widget->setFocus();
+        QCOMPARE(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_F1);
+        HelpWindow* viewer = helpViewer(*rig.main);
+        QVERIFY(viewer && viewer->isVisible());
+        const QUrl shown = viewer->Browser()->source();
+        QCOMPARE(shown.fileName() + (shown.hasFragment() ? "#" + shown.fragment() : QString()), page);
+        QCOMPARE(viewer->windowModality(), Qt::NonModal);
+    }
+
+    void f1InADialogShowsItsPageOverIt_data() {
+        QTest::addColumn<QString>("menuItem");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("port settings") << "MMO_Port"
+                                       << "ListPort"
+                                       << "port.html";
+        QTest::newRow("bus scan") << "MMO_Scan"
+                                  << "EditAdrFrom"
+                                  << "tools.html#scan";
+    }
+
+    void f1InADialogShowsItsPageOverIt() {
+        QFETCH(QString, menuItem);
+        QFETCH(QString, control);
+        QFETCH(QString, page);
+        MainRig rig;
+        QString shown;
+        rig.dialogs.OnDialog = [&](QDialog& dialog) {
+            // As the window runs it: modal.
+            dialog.setModal(true);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            auto* widget = Find<QWidget>(dialog, control);
+            widget->setFocus();
+            QTest::keyClick(widget, Qt::Key_F1);
+            HelpWindow* viewer = helpViewer(*rig.main);
+            QVERIFY(viewer && viewer->isVisible());
+            // Over a modal dialog only a modal window can be read.
+            QCOMPARE(viewer->windowModality(), Qt::ApplicationModal);
+            const QUrl url = viewer->Browser()->source();
+            shown = url.fileName() + (url.hasFragment() ? "#" + url.fragment() : QString());
+            viewer->close();
+            dialog.close();
+        };
+        Find<QAction>(*rig.main, menuItem)->trigger();
+        QCOMPARE(shown, page);
+
+        // Back in the window, the help is an ordinary window again.
+        QApplication::setActiveWindow(rig.main.get());
+        Find<QAction>(*rig.main, "N3")->trigger();
+        QCOMPARE(helpViewer(*rig.main)->windowModality(), Qt::NonModal);
+        QVERIFY(helpViewer(*rig.main)->isVisible());
     }
 
     void helpSearchFindsWordsOfThePages() {

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
+#include <QHelpLink>
 #include <QHelpSearchEngine>
 #include <QHelpSearchQueryWidget>
 #include <QHelpSearchResultWidget>
@@ -99,9 +100,25 @@ QUrl HelpWindow::ContentsUrl() const {
     return QUrl("qthelp://" + namespace_ + "/doc/index.html");
 }
 
+QUrl HelpWindow::TopicUrl(const QString& topic) const {
+    const QList<QHelpLink> links =
+        topic.isEmpty() ? QList<QHelpLink>() : engine_->documentsForIdentifier(topic);
+    return links.isEmpty() ? ContentsUrl() : links.first().url;
+}
+
 void HelpWindow::ShowContents() {
+    ShowTopic({});
+}
+
+void HelpWindow::ShowTopic(const QString& topic, bool overModalDialog) {
+    const Qt::WindowModality modality = overModalDialog ? Qt::ApplicationModal : Qt::NonModal;
+    // A window's modality changes only while it is hidden.
+    if (windowModality() != modality) {
+        hide();
+        setWindowModality(modality);
+    }
     tabs_->setCurrentIndex(0);
-    browser_->setSource(ContentsUrl());
+    browser_->setSource(TopicUrl(topic));
     show();
     raise();
     activateWindow();

@@ -26,6 +26,12 @@ public:
 
     // Shows the table of contents page and brings the window up.
     void ShowContents();
+    // Shows the page of a topic (an identifier of the help's keyword index), the contents for a
+    // topic the help does not know. Over a modal dialog the window is modal itself, else the dialog
+    // would keep it from being read; it is read and closed before the dialog goes on.
+    void ShowTopic(const QString& topic, bool overModalDialog = false);
+    // The address of a topic's page; the contents for an unknown topic.
+    QUrl TopicUrl(const QString& topic) const;
     // The address of the table of contents page.
     QUrl ContentsUrl() const;
     // The search index is built in the background after the window is made; a search asked for
