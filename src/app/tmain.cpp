@@ -300,8 +300,16 @@ void TMain::MMO_PortClick() {
         dialogs.runDialog(form);
         stored = form.StoredChoice();
     }
-    // Closed without storing: what the file holds, as before the dialog.
-    ApplyPortSettings(stored ? *stored : settings.ReadPortChoice());
+    if (stored) {
+        ApplyPortSettings(*stored);
+        return;
+    }
+    // Closed without storing: what the file holds, as before the dialog, but at the speed the port
+    // runs at, which a device chosen in the scan may have set apart from the file. A position
+    // outside the list leaves the speed as it is.
+    PortChoice unchanged = settings.ReadPortChoice();
+    unchanged.SetPosition(PortList::BoudRate, -1);
+    ApplyPortSettings(unchanged);
 }
 
 void TMain::TimerStatusTimer() { StatusPanel1->setText(PortStatusText(*session_->Comm32)); }
