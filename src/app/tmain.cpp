@@ -1,6 +1,7 @@
 #include "app/tmain.h"
 
 #include "app/tlogo.h"
+#include "app/window_place.h"
 #include "commands/ui/command_library.h"
 #include "commands/ui/command_panel.h"
 #include "commands/ui/request_fields.h"
@@ -18,6 +19,7 @@
 #include "platform/handler_guard.h"
 #include "platform/ui/log_list_box.h"
 #include "platform/program_dir.h"
+#include "platform/remembering_dialogs.h"
 #include "platform/ui/tmymaskedit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
@@ -52,7 +54,8 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 const QString TMain::Caption = "Конфигуратор  Версия:  1.0.2 ( build 012 )";
 
 TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMainOptions options, QWidget* parent)
-    : QMainWindow(parent), dialogs(dialogs_), options_(std::move(options)) {
+    : QMainWindow(parent), rememberingDialogs_(std::make_unique<RememberingDialogs>(dialogs_)),
+      dialogs(*rememberingDialogs_), options_(std::move(options)) {
     initResources();
     setObjectName("Main");
     setWindowTitle(Caption);
@@ -167,6 +170,7 @@ void TMain::FormCreate() {
     }
     if (!session_->State.ProgramDir.endsWith('/'))
         session_->State.ProgramDir += '/';
+    rememberingDialogs_->SetProgramDir(session_->State.ProgramDir);
     ApplicationHelpFile = session_->State.ProgramDir + "helpme.chm";
 
     // First start: the port is chosen before anything else. The window is not placed yet and
@@ -204,6 +208,8 @@ void TMain::FormShow() {
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
     // Left and top of the outer frame, as the toolkit counts them.
     move(screen.width() / 2 - frameGeometry().width() / 2, 10);
+    // Where it was last closed, when that is on a screen; the place above on a first run.
+    RestoreWindowPlace(*this, session_->State.ProgramDir);
 }
 
 bool TMain::event(QEvent* event) {
@@ -263,6 +269,7 @@ void TMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    KeepWindowPlace(*this, session_->State.ProgramDir);
     FormClose();
     event->accept();
 }
