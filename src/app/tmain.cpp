@@ -2,6 +2,7 @@
 
 #include "app/help_topics.h"
 #include "app/tlogo.h"
+#include "app/window_place.h"
 #include "commands/ui/command_library.h"
 #include "commands/ui/command_panel.h"
 #include "commands/ui/request_fields.h"
@@ -19,6 +20,7 @@
 #include "platform/handler_guard.h"
 #include "platform/ui/log_list_box.h"
 #include "platform/program_dir.h"
+#include "platform/remembering_dialogs.h"
 #include "platform/ui/tmymaskedit.h"
 #include "platform/ttimer.h"
 #include "protocol/answer_decoder.h"
@@ -53,7 +55,8 @@ static void initResources() { Q_INIT_RESOURCE(resources); }
 const QString TMain::Caption = "Конфигуратор  Версия:  1.0.2 ( build 012 )";
 
 TMain::TMain(Dialogs& dialogs_, std::unique_ptr<SerialTransport> transport, TMainOptions options, QWidget* parent)
-    : QMainWindow(parent), dialogs(dialogs_), options_(std::move(options)) {
+    : QMainWindow(parent), rememberingDialogs_(std::make_unique<RememberingDialogs>(dialogs_)),
+      dialogs(*rememberingDialogs_), options_(std::move(options)) {
     initResources();
     setObjectName("Main");
     setWindowTitle(Caption);
@@ -169,6 +172,7 @@ void TMain::FormCreate() {
     }
     if (!session_->State.ProgramDir.endsWith('/'))
         session_->State.ProgramDir += '/';
+    rememberingDialogs_->SetProgramDir(session_->State.ProgramDir);
     ApplicationHelpFile = session_->State.ProgramDir + "helpme.chm";
 
     // First start: the port is chosen before anything else. The window is not placed yet and
@@ -206,6 +210,8 @@ void TMain::FormShow() {
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
     // Left and top of the outer frame, as the toolkit counts them.
     move(screen.width() / 2 - frameGeometry().width() / 2, 10);
+    // Where it was last closed, when that is on a screen; the place above on a first run.
+    RestoreWindowPlace(*this, session_->State.ProgramDir);
 }
 
 bool TMain::event(QEvent* event) {
@@ -274,6 +280,7 @@ void TMain::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    KeepWindowPlace(*this, session_->State.ProgramDir);
     FormClose();
     event->accept();
 }
@@ -312,8 +319,16 @@ void TMain::MMO_PortClick() {
         dialogs.runDialog(form);
         stored = form.StoredChoice();
     }
-    // Closed without storing: what the file holds, as before the dialog.
-    ApplyPortSettings(stored ? *stored : settings.ReadPortChoice());
+    if (stored) {
+        ApplyPortSettings(*stored);
+        return;
+    }
+    // Closed without storing: what the file holds, as before the dialog, but at the speed the port
+    // runs at, which a device chosen in the scan may have set apart from the file. A position
+    // outside the list leaves the speed as it is.
+    PortChoice unchanged = settings.ReadPortChoice();
+    unchanged.SetPosition(PortList::BoudRate, -1);
+    ApplyPortSettings(unchanged);
 }
 
 void TMain::TimerStatusTimer() { StatusPanel1->setText(PortStatusText(*session_->Comm32)); }

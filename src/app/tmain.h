@@ -13,6 +13,7 @@ class CommandLibrary;
 class DeviceWrites;
 class CommandPanel;
 class Dialogs;
+class RememberingDialogs;
 class FirmwarePanel;
 class FirmwareUpload;
 class QAction;
@@ -99,6 +100,8 @@ private:
     // The help file of the program's directory; the help command itself opens HelpFile.
     QString ApplicationHelpFile;
     const QString HelpFile = ".\\helpme.chm";
+    // The dialogs given, with the file dialogs' folders remembered from run to run.
+    std::unique_ptr<RememberingDialogs> rememberingDialogs_;
     Dialogs& dialogs;
     // The port, its line and the operations on it; the window shows them.
     Session* session_;

@@ -24,8 +24,10 @@ const std::array<PortListInfo, 7>& PortLists() {
     static const std::array<PortListInfo, 7> lists{{
         {PortList::BoudRate,
          "BoudRate",
+         // 1200 and 230400 come after the first thirteen, so positions stored before they were
+         // offered keep their speeds.
          {"2400", "4800", "9600", "14400", "19200", "28800", "33600", "38400", "57600", "76800", "115200",
-          "128000", "256000"},
+          "128000", "256000", "1200", "230400"},
          2},
         {PortList::BitsSize, "BitsSize", {"7", "8"}, 1},
         {PortList::Parity, "Parity", {"Чет", "Нечет", "Нет", "Маркер", "Пробел"}, 2},

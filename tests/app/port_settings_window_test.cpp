@@ -68,6 +68,29 @@ private slots:
         QCOMPARE(rig.main->Core().Comm32->Parity(), ParitySetting::pMark);
         QTRY_VERIFY(Find<QLabel>(*rig.main, "StatusPanel1")->text().contains(", маркер"));
     }
+
+    // "Отмена" stores nothing, so the port keeps the speed it runs at, though the file holds
+    // another: one the scan took and stored, or one it could only set on the port.
+    void cancelKeepsTheLiveSpeed_data() {
+        QTest::addColumn<int>("found");
+        QTest::newRow("stored by the scan") << 230400;
+        QTest::newRow("a speed the list lacks") << 600;
+    }
+
+    void cancelKeepsTheLiveSpeed() {
+        QFETCH(int, found);
+        MainRig rig;
+        rig.main->ChooseScannedDevice(17, found);
+        QCOMPARE(rig.main->Core().Comm32->BaudRate(), found);
+        rig.dialogs.OnDialog = WhileShown([](QDialog& dialog) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>("ButtonCancel"), Qt::LeftButton);
+        });
+        Find<QAction>(*rig.main, "MMO_Port")->trigger();
+        QCOMPARE(rig.dialogs.dialogsRun(), 1);
+        QCOMPARE(rig.main->Core().Comm32->BaudRate(), found);
+        const QString status = "SIM, " + QString::number(found) + ",";
+        QTRY_VERIFY(Find<QLabel>(*rig.main, "StatusPanel1")->text().startsWith(status));
+    }
 };
 
 QTEST_MAIN(PortSettingsWindowTest)

@@ -1,8 +1,10 @@
 #include "link/port_settings.h"
+#include "link/port_speed_store.h"
 #include "link/port_status.h"
 #include "link/settings_file.h"
 #include "platform/comm32.h"
 #include "platform/cp1251_text.h"
+#include "platform/ini_profile.h"
 #include "scripted_dialogs.h"
 
 #include <QTemporaryDir>
@@ -77,8 +79,11 @@ TEST_F(ApplyPortSettingsTest, PositionsGiveTheLineSettings) {
          "/dev/ttyUSB0, 2400, 8, Xon/Xoff, нечет, 2"},
         {{"BoudRate=12", "Parity=3", "Streem=2"}, "/dev/ttyUSB0, 256000, 8, нет, маркер, 1"},
         {{"Parity=4"}, "/dev/ttyUSB0, 9600, 8, нет, пробкл, 1"},
+        // The two speeds offered after the first thirteen.
+        {{"BoudRate=13"}, "/dev/ttyUSB0, 1200, 8, нет, нет, 1"},
+        {{"BoudRate=14"}, "/dev/ttyUSB0, 230400, 8, нет, нет, 1"},
         // Out of the list: 8 data bits, the speed stays at the component's 9600.
-        {{"BitsSize=5", "BoudRate=13"}, "/dev/ttyUSB0, 9600, 8, нет, нет, 1"},
+        {{"BitsSize=5", "BoudRate=15"}, "/dev/ttyUSB0, 9600, 8, нет, нет, 1"},
         // Not a number counts as missing: the defaults, with no flow control as the dialog shows.
         {{"BoudRate=fast", "BitsSize=7 bits", "Parity=", "Streem=x"}, "/dev/ttyUSB0, 9600, 8, нет, нет, 1"},
     };
@@ -89,7 +94,7 @@ TEST_F(ApplyPortSettingsTest, PositionsGiveTheLineSettings) {
 }
 
 TEST_F(ApplyPortSettingsTest, PositionsOutsideTheListsLeaveTheSettings) {
-    writeFile({"[Port]", "BoudRate=13", "BitsSize=-1", "Parity=5", "StopBits=-1", "Streem=3"});
+    writeFile({"[Port]", "BoudRate=15", "BitsSize=-1", "Parity=5", "StopBits=-1", "Streem=3"});
     comm = std::make_unique<TComm32>(std::make_unique<PortListTransport>(TwoPorts));
     comm->SetBaudRate(19200);
     comm->SetByteSize(ByteSizeSetting::sz_7);
@@ -98,6 +103,26 @@ TEST_F(ApplyPortSettingsTest, PositionsOutsideTheListsLeaveTheSettings) {
     comm->SetFlowControl(FlowControlSetting::fcSoftware);
     applyFile();
     EXPECT_EQ(PortStatusText(*comm), "/dev/ttyS0, 19200, 8, Xon/Xoff, нечет, 2");
+}
+
+// A speed found elsewhere is stored at its position in the list and read back as that speed; a
+// speed the list does not hold is not stored and leaves the file as it was.
+TEST_F(ApplyPortSettingsTest, StoredSpeedsReadBackAsTheSameSpeed) {
+    struct Case {
+        int baud;
+        std::optional<int> position;
+    };
+    const Case cases[] = {{1200, 13},        {230400, 14},         {256000, 12},
+                          {2400, 0},         {600, std::nullopt},  {460800, std::nullopt},
+                          {0, std::nullopt}, {-9600, std::nullopt}};
+    for (const Case& c : cases) {
+        writeFile({"[Port]", "Port=/dev/ttyUSB0", "BoudRate=5"});
+        EXPECT_EQ(StoreBaudRate(programDir(), c.baud), c.position.has_value()) << c.baud;
+        EXPECT_EQ(IniProfile(programDir() + "settings.ini").ReadInteger("Port", "BoudRate", -1),
+                  c.position.value_or(5))
+            << c.baud;
+        EXPECT_EQ(apply().BaudRate(), c.position ? c.baud : 28800) << c.baud;
+    }
 }
 
 TEST_F(ApplyPortSettingsTest, StoredPortNotPresentFallsBackToTheFirstListedSilently) {

@@ -5,6 +5,7 @@
 #include "platform/comm32.h"
 #include "platform/errors.h"
 #include "platform/handler_guard.h"
+#include "platform/state_file.h"
 #include "protocol/bus_scan.h"
 #include "protocol/device_types.h"
 #include "protocol/ui/answer_panel.h"
@@ -27,6 +28,11 @@ namespace {
 enum Column { ColAddress, ColSpeed, ColType, ColVersion, ColSerial };
 constexpr int MaxAddress = 247;
 constexpr int MaxExtraWaitMs = 2000;
+// The range and speeds of the last scan, started with again next time.
+const QString StateSection = QStringLiteral("Scan");
+const QString FromKey = QStringLiteral("From");
+const QString ToKey = QStringLiteral("To");
+const QString AllSpeedsKey = QStringLiteral("AllSpeeds");
 
 QList<int> deviceSpeeds() {
     QList<int> speeds;
@@ -113,6 +119,8 @@ BusScanForm::BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QStrin
     connect(BtnScanCancel, &QPushButton::clicked, this, [this] { BtnScanCancelClick(); });
     connect(GridDevices, &QTableWidget::cellDoubleClicked, this,
             [this](int row, int) { Guarded(dialogs_, [this, row] { GridDevicesDblClick(row); }); });
+    restoreScanChoice();
+
     scan_->OnProgress = [this] { showProgress(); };
     scan_->OnFound = [this](const ScanFind& find) { addFind(find); };
     scan_->OnFinished = [this] { scanEnded(); };
@@ -129,6 +137,7 @@ BusScanForm::~BusScanForm() {
 void BusScanForm::BtnScanStartClick() {
     const int first = std::min(EditAdrFrom->value(), EditAdrTo->value());
     const int last = std::max(EditAdrFrom->value(), EditAdrTo->value());
+    keepScanChoice();
     const QList<int> speeds =
         CheckAllSpeeds->isChecked() ? deviceSpeeds() : QList<int>{exchange_.Port().BaudRate()};
     GridDevices->setRowCount(0);
@@ -144,6 +153,21 @@ void BusScanForm::BtnScanStartClick() {
     }
     ProgressScan->setRange(0, scan_->Total());
     showProgress();
+}
+
+void BusScanForm::restoreScanChoice() {
+    // Values out of range are brought into it by the fields themselves.
+    const StateFile state(programDir_);
+    EditAdrFrom->setValue(state.ReadInteger(StateSection, FromKey).value_or(EditAdrFrom->value()));
+    EditAdrTo->setValue(state.ReadInteger(StateSection, ToKey).value_or(EditAdrTo->value()));
+    CheckAllSpeeds->setChecked(state.ReadInteger(StateSection, AllSpeedsKey).value_or(0) != 0);
+}
+
+void BusScanForm::keepScanChoice() {
+    StateFile state(programDir_);
+    state.WriteInteger(StateSection, FromKey, EditAdrFrom->value());
+    state.WriteInteger(StateSection, ToKey, EditAdrTo->value());
+    state.WriteInteger(StateSection, AllSpeedsKey, CheckAllSpeeds->isChecked() ? 1 : 0);
 }
 
 void BusScanForm::BtnScanCancelClick() {

@@ -2,7 +2,8 @@
 // The bus scan dialog: the range of addresses, the port's speed or all eight device speeds, a
 // progress bar with the time left, the devices found and the answers whose checksum was wrong.
 // The wait at each address can be lengthened for slow devices. A double click on a device hands
-// its address and speed to the window.
+// its address and speed to the window. The range and the speed choice of the last scan are where
+// the next one starts, in this run or a later one.
 #include <QDialog>
 #include <functional>
 
@@ -50,6 +51,9 @@ protected:
     void reject() override;
 
 private:
+    // The range and the speed choice of the last scan, kept in the state file.
+    void restoreScanChoice();
+    void keepScanChoice();
     void showProgress();
     void addFind(const ScanFind& find);
     void scanEnded();

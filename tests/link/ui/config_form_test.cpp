@@ -121,6 +121,10 @@ private slots:
         QCOMPARE(form->ComboParity->count(), 5);
         QCOMPARE(form->ComboParity->itemText(3), QString("Маркер"));
         QCOMPARE(form->ComboBoudRate->itemText(12), QString("256000"));
+        // The two device speeds the first thirteen lack come after them.
+        QCOMPARE(form->ComboBoudRate->count(), 15);
+        QCOMPARE(form->ComboBoudRate->itemText(13), QString("1200"));
+        QCOMPARE(form->ComboBoudRate->itemText(14), QString("230400"));
         QCOMPARE(form->pos(), QPoint(40, 30));
     }
 
@@ -133,11 +137,14 @@ private slots:
             << QStringList{"[Port]",     "Port=/dev/ttyUSB1", "BoudRate=10", "BitsSize=0", "Parity=4",
                            "StopBits=2", "Streem=0",          "BufferRX=0",  "BufferTX=0"}
             << 2 << QList<int>{10, 0, 4, 2, 0, 0, 0};
+        QTest::newRow("the speeds after the first thirteen")
+            << QStringList{"[Port]", "Port=/dev/ttyUSB0", "BoudRate=14"} << 1
+            << QList<int>{14, 1, 2, 0, 2, 0, 0};
         QTest::newRow("absent port, no Streem, not a number")
             << QStringList{"[port]", "port=/dev/ttyACM0", "BoudRate=fast", "Parity=1"} << 0
             << QList<int>{2, 1, 1, 0, 2, 0, 0};
         QTest::newRow("outside the lists")
-            << QStringList{"[Port]",     "Port=/dev/ttyUSB0", "BoudRate=13", "BitsSize=2", "Parity=-1",
+            << QStringList{"[Port]",     "Port=/dev/ttyUSB0", "BoudRate=15", "BitsSize=2", "Parity=-1",
                            "StopBits=3", "Streem=-1",         "BufferRX=1",  "BufferTX=-5"}
             << 1 << QList<int>{-1, -1, -1, -1, -1, -1, -1};
     }
@@ -247,6 +254,25 @@ private slots:
             "BufferRX=0",  "BufferTX=0",        "",           "[Tail]",   "X=Текст"};
         QCOMPARE(ReadCp1251Lines(settingsPath()), expected);
         QVERIFY(fileBytes(settingsPath()).endsWith("X=\xD2\xE5\xEA\xF1\xF2\r\n"));
+    }
+
+    void saveStoresATypedSpeedAtItsPosition_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("1200") << "1200" << 13;
+        QTest::newRow("230400") << "230400" << 14;
+        QTest::newRow("256000") << "256000" << 12;
+        QTest::newRow("not offered") << "460800" << -1;
+    }
+
+    void saveStoresATypedSpeedAtItsPosition() {
+        QFETCH(QString, typed);
+        QFETCH(int, stored);
+        const auto form = openForm();
+        form->ComboBoudRate->lineEdit()->clear();
+        typeText(form->ComboBoudRate->lineEdit(), typed);
+        QTest::mouseClick(form->ButtonSaveSet, Qt::LeftButton);
+        QCOMPARE(SettingsFile(programDir()).ReadPortChoice().Position(PortList::BoudRate), stored);
     }
 
     void saveWithNoPortTickedWritesAnEmptyPort() {

@@ -210,6 +210,47 @@ private slots:
         QCOMPARE(IniProfile(rig->programDir() + "settings.ini").ReadString("Port", "BoudRate", ""),
                  QString("4"));
     }
+
+    // The slowest and the fastest device speed: the port dialog lists both, so the speed found
+    // is stored and the port runs at it after the next start too.
+    void aDeviceAtTheEdgeSpeedsIsTakenAndItsSpeedStored() {
+        struct Case {
+            int speedCode, baud, position;
+        };
+        for (const Case c : {Case{0x01, 1200, 13}, Case{0x08, 230400, 14}}) {
+            rig->bus.device(14)->speedCode = c.speedCode;
+            withScanDialog([](BusScanForm& form) {
+                scan(form, 14, 14, true);
+                QCOMPARE(form.GridDevices->rowCount(), 1);
+                form.GridDevicesDblClick(0);
+            });
+            QCOMPARE(rig->main->Core().Comm32->BaudRate(), c.baud);
+            QCOMPARE(IniProfile(rig->programDir() + "settings.ini").ReadInteger("Port", "BoudRate", -1),
+                     c.position);
+        }
+    }
+
+    // The next scan starts with the range and speeds of the last one, also after a restart (the
+    // dialog is made anew each time and keeps nothing itself).
+    void theLastRangeAndSpeedsComeBack() {
+        withScanDialog([](BusScanForm& form) {
+            QCOMPARE(form.EditAdrFrom->value(), 1);
+            QCOMPARE(form.EditAdrTo->value(), 247);
+            QVERIFY(!form.CheckAllSpeeds->isChecked());
+            scan(form, 9, 8, true);
+        });
+        withScanDialog([](BusScanForm& form) {
+            QCOMPARE(form.EditAdrFrom->value(), 9);
+            QCOMPARE(form.EditAdrTo->value(), 8);
+            QVERIFY(form.CheckAllSpeeds->isChecked());
+            scan(form, 2, 5, false);
+        });
+        withScanDialog([](BusScanForm& form) {
+            QCOMPARE(form.EditAdrFrom->value(), 2);
+            QCOMPARE(form.EditAdrTo->value(), 5);
+            QVERIFY(!form.CheckAllSpeeds->isChecked());
+        });
+    }
 };
 
 QTEST_MAIN(BusScanTest)
