@@ -234,8 +234,6 @@ private slots:
         typeText(form->ComboParity->lineEdit(), "Нечет");
         form->ComboStopBits->lineEdit()->clear();
         typeText(form->ComboStopBits->lineEdit(), "3");
-        QTest::keyClick(form->ComboStopBits->lineEdit(), Qt::Key_Return);
-        QVERIFY(form->isVisible());
         form->ComboStreem->setCurrentIndex(1);
         QTest::mouseClick(form->ButtonSaveSet, Qt::LeftButton);
 
@@ -247,6 +245,24 @@ private slots:
             "BufferRX=0",  "BufferTX=0",        "",           "[Tail]",   "X=Текст"};
         QCOMPARE(ReadCp1251Lines(settingsPath()), expected);
         QVERIFY(fileBytes(settingsPath()).endsWith("X=\xD2\xE5\xEA\xF1\xF2\r\n"));
+    }
+
+    void enterSavesWhereverTheFocusIsAndEscapeWritesNothing() {
+        auto form = openForm();
+        QTest::keyClick(form->ListPort, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->StoredChoice());
+        QVERIFY(!QFile::exists(settingsPath()));
+
+        form = openForm();
+        form->ComboStopBits->lineEdit()->clear();
+        typeText(form->ComboStopBits->lineEdit(), "3");
+        QTest::keyClick(form->ComboStopBits->lineEdit(), Qt::Key_Return);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        // Enter in a typed list text adds no entry: a text that names none is still stored as -1.
+        QCOMPARE(form->ComboStopBits->count(), 3);
+        QVERIFY(ReadCp1251Lines(settingsPath()).contains("StopBits=-1"));
     }
 
     void saveWithNoPortTickedWritesAnEmptyPort() {
