@@ -2,6 +2,7 @@
 #include "app/tmain.h"
 #include "session/session.h"
 
+#include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "link/line_use.h"
 #include "platform/handler_guard.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
 
@@ -83,6 +85,26 @@ void TMain::buildMenu() {
     N6 = item(N1, "N6", "Поддержка");
     connect(N3, &QAction::triggered, this, [this] { N3Click(); });
     connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+
+    // Keys for what is done most; none of them is a key an edit field uses. The poll and the send
+    // have no menu item: window actions press their buttons (a greyed-out button does nothing),
+    // and the buttons' hints name the keys.
+    MM_cmdfile->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    N5->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    const auto buttonKey = [this](const char* name, QPushButton* button, const QList<QKeySequence>& keys,
+                                  const QString& hint) {
+        auto* action = new QAction(this);
+        action->setObjectName(name);
+        action->setShortcuts(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        button->setToolTip(hint);
+    };
+    buttonKey("MM_PollKey", BtnAdrSend, {QKeySequence(Qt::Key_F5)},
+              "Опрос устройства по адресу (F5 или Enter в поле \"Адрес\")");
+    buttonKey("MM_SendKey", Fields->SpeedButton1,
+              {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+              "Отправить запрос (Ctrl+Enter)");
 }
 
 void TMain::buildStatusBar() {

@@ -38,7 +38,7 @@ const std::array<ComboInfo, 7> ComboInfos{{
 QPushButton* makeButton(const QString& text, const char* objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
-    // Enter in a text field must not press a button: only a click saves or cancels.
+    // Enter presses the default button ("Сохранить") wherever the focus is, not the focused one.
     button->setAutoDefault(false);
     return button;
 }
@@ -128,6 +128,8 @@ TConfigForm::TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStor
         makeButton(QStringLiteral("Восстановить умолчания"), "ButtonRestoreDefault", GroupBox1);
     ButtonSaveSet = makeButton(QStringLiteral("Сохранить"), "ButtonSaveSet", GroupBox1);
     ButtonCancel = makeButton(QStringLiteral("Отмена"), "ButtonCancel", GroupBox1);
+    // Enter saves, as in any settings dialog; Escape closes it as the close box does.
+    ButtonSaveSet->setDefault(true);
 
     const int rows = int(ComboInfos.size());
     grid->addWidget(ListPort, 0, 0, rows - 1, 1);

@@ -3,18 +3,25 @@
 #include "platform/ui/colors.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
 
 namespace {
 
+constexpr char16_t SelectAllChar = 1; // Ctrl+A
+constexpr char16_t CopyChar = 3;      // Ctrl+C
 constexpr char16_t BackspaceChar = 8;
+constexpr char16_t EnterChar = 13;
 constexpr char16_t PasteChar = 22; // Ctrl+V
+constexpr char16_t CutChar = 24;   // Ctrl+X
+constexpr char16_t EscapeChar = 27;
 
 bool isControl(QChar c) {
     return c.unicode() < 0x20;
@@ -137,10 +144,14 @@ void EditField::keyPressEvent(QKeyEvent* event) {
 }
 
 void EditField::typeKey(QChar key, QKeyEvent* original) {
+    const QChar pressed = key;
     if (OnKeyPress)
         OnKeyPress(key);
-    if (key.isNull())
+    if (key.isNull()) {
+        if (original)
+            refusedKey(pressed, original);
         return;
+    }
     if (isControl(key))
         controlAction(key, original);
     else if (key.isPrint())
@@ -165,13 +176,13 @@ void EditField::controlAction(QChar key, QKeyEvent* original) {
         if (!isReadOnly())
             backspace();
         break;
-    case 1:
+    case SelectAllChar:
         selectAll();
         break;
-    case 3:
+    case CopyChar:
         copy();
         break;
-    case 24:
+    case CutChar:
         if (!isReadOnly())
             cut();
         break;
@@ -179,15 +190,41 @@ void EditField::controlAction(QChar key, QKeyEvent* original) {
         if (!isReadOnly())
             undo();
         break;
-    case 13:
-    case 27: {
-        QKeyEvent synthetic(QEvent::KeyPress, key.unicode() == 13 ? Qt::Key_Return : Qt::Key_Escape,
+    case EnterChar:
+    case EscapeChar: {
+        QKeyEvent synthetic(QEvent::KeyPress, key.unicode() == EnterChar ? Qt::Key_Return : Qt::Key_Escape,
                             Qt::NoModifier, QString(key));
         QLineEdit::keyPressEvent(&synthetic);
         if (original)
             original->setAccepted(synthetic.isAccepted());
         break;
     }
+    default:
+        break;
+    }
+}
+
+// A filter refuses characters, not editing: the editing keys still select, copy, cut and paste
+// (the paste judged by the filter), and a refused Enter or Escape goes on to the dialog or window.
+void EditField::refusedKey(QChar pressed, QKeyEvent* original) {
+    switch (pressed.unicode()) {
+    case SelectAllChar:
+        selectAll();
+        break;
+    case CopyChar:
+        copy();
+        break;
+    case CutChar:
+        if (!isReadOnly())
+            cut();
+        break;
+    case PasteChar:
+        Paste();
+        break;
+    case EnterChar:
+    case EscapeChar:
+        original->ignore();
+        break;
     default:
         break;
     }
@@ -227,13 +264,45 @@ void EditField::typeText(const QString& text) {
     }
 }
 
+// A filtered field takes a paste whole or not at all: the selection goes, then the pasted
+// characters meet the filter one by one as if typed there, and unless the filter takes every one
+// as it is (a-f made A-F counts as taken) the field is put back as it was. Taking only what passes
+// would turn "12,5" into 125 or "1a2b34" into 123: a number the user never copied, which a write
+// then sends to the device. Blanks around the copied text are not part of it.
 void EditField::pasteFrom(const QString& text) {
     if (isReadOnly())
         return;
-    if (OnKeyPress)
-        typeText(text);
-    else
+    if (!OnKeyPress) {
         insertPlain(text);
+        return;
+    }
+    const QString pasted = firstLine(text).trimmed();
+    if (pasted.isEmpty())
+        return;
+    const QString before = this->text();
+    const int cursor = cursorPosition();
+    const int start = hasSelectedText() ? selectionStart() : cursor;
+    const int length = int(selectedText().size());
+    const QString wanted = before.left(start) + pasted + before.mid(start + length);
+
+    QString taken;
+    {
+        const QSignalBlocker quiet(this);
+        del();
+        typeText(pasted);
+        taken = this->text();
+        setText(before);
+        if (length > 0)
+            setSelection(start, length);
+        else
+            setCursorPosition(cursor);
+    }
+    if (taken.compare(wanted, Qt::CaseInsensitive) != 0) {
+        QApplication::beep();
+        return;
+    }
+    // One edit, as a plain paste is: one undo step and one change signal.
+    insert(taken.mid(start, pasted.size()));
 }
 
 void EditField::Paste() {

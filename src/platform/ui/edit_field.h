@@ -3,8 +3,11 @@
 // goes through OnKeyPress before it reaches the field, control characters included (Backspace 8,
 // Enter 13, Escape 27, Ctrl+A 1 ... Ctrl+Z 26); the handler may change it, and QChar(0) drops it.
 // Keys that produce no character (arrows, Delete, Home, End, F-keys) reach the field unfiltered.
-// Pasted text goes through the same handler, character by character, unless it comes from a
-// Ctrl+V that the handler let through. Text set by the program passes no filter and keeps the colour.
+// A handler that drops Ctrl+A, Ctrl+C, Ctrl+X or Ctrl+V drops the character only: the field still
+// selects all, copies, cuts or pastes; a dropped Enter or Escape goes on to the dialog or window.
+// Pasted text goes through the same handler, character by character, and is taken whole or not at
+// all, unless it comes from a Ctrl+V that the handler let through. Text set by the program passes
+// no filter and keeps the colour.
 #include <QLineEdit>
 #include <functional>
 
@@ -33,7 +36,8 @@ public:
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int length) { maxLength_ = length < 0 ? 0 : length; }
 
-    // Pastes the clipboard as the context menu does: through OnKeyPress when it is set.
+    // Pastes the clipboard as the context menu does: through OnKeyPress when it is set, and then
+    // only when the handler takes every character.
     void Paste();
     // The context menu the field shows, with its paste action routed through Paste().
     QMenu* CreateContextMenu();
@@ -58,6 +62,7 @@ private:
     void insertPlain(const QString& text);
     void pasteFrom(const QString& text);
     void controlAction(QChar key, QKeyEvent* original);
+    void refusedKey(QChar pressed, QKeyEvent* original);
     QString cased(const QString& text) const;
 
     EditCharCase charCase_ = EditCharCase::ecNormal;

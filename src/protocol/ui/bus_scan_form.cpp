@@ -14,6 +14,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -70,6 +71,8 @@ BusScanForm::BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QStrin
                               "ждёт ответа дольше на столько миллисекунд");
     BtnScanStart = new QPushButton("Начать поиск");
     BtnScanStart->setObjectName("BtnScanStart");
+    // Enter elsewhere in the dialog starts the scan; Escape stops it and closes the dialog.
+    BtnScanStart->setDefault(true);
     BtnScanCancel = new QPushButton("Остановить");
     BtnScanCancel->setObjectName("BtnScanCancel");
     BtnScanCancel->setEnabled(false);
@@ -88,7 +91,8 @@ BusScanForm::BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QStrin
     GridDevices->setSelectionMode(QAbstractItemView::SingleSelection);
     GridDevices->verticalHeader()->hide();
     GridDevices->horizontalHeader()->setStretchLastSection(true);
-    GridDevices->setToolTip("Двойной щелчок: адрес устройства в поле \"Адрес\"");
+    GridDevices->setToolTip("Двойной щелчок или Enter: адрес устройства в поле \"Адрес\"");
+    GridDevices->installEventFilter(this);
 
     auto* range = new QHBoxLayout;
     range->addWidget(new QLabel("Адреса с"));
@@ -132,6 +136,19 @@ BusScanForm::~BusScanForm() {
     scan_->OnFound = nullptr;
     scan_->OnFinished = nullptr;
     scan_->Cancel();
+}
+
+// Enter on a found device takes it, as a double click does.
+bool BusScanForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != GridDevices || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const int row = GridDevices->currentRow();
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || row < 0)
+        return QDialog::eventFilter(watched, event);
+    Guarded(dialogs_, [this, row] { GridDevicesDblClick(row); });
+    return true;
 }
 
 void BusScanForm::BtnScanStartClick() {

@@ -1,9 +1,9 @@
 #pragma once
 // The bus scan dialog: the range of addresses, the port's speed or all eight device speeds, a
 // progress bar with the time left, the devices found and the answers whose checksum was wrong.
-// The wait at each address can be lengthened for slow devices. A double click on a device hands
-// its address and speed to the window. The range and the speed choice of the last scan are where
-// the next one starts, in this run or a later one.
+// The wait at each address can be lengthened for slow devices. A double click on a device, or
+// Enter on it, hands its address and speed to the window. The range and the speed choice of the
+// last scan are where the next one starts, in this run or a later one.
 #include <QDialog>
 #include <functional>
 
@@ -24,7 +24,7 @@ public:
     static const QString Caption;
 
     BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QString& programDir,
-                 const QString& deviceTypeFileName, QWidget* parent = nullptr);
+                const QString& deviceTypeFileName, QWidget* parent = nullptr);
     ~BusScanForm() override;
 
     QSpinBox* EditAdrFrom;
@@ -49,6 +49,7 @@ public:
 
 protected:
     void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The range and the speed choice of the last scan, kept in the state file.

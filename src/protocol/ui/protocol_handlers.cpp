@@ -13,14 +13,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QPushButton>
 
 ProtocolHandlers::ProtocolHandlers(AnswerPanel& panel, QPushButton& pollButton, AddressControls address,
                                    ProtocolOperations operations, const SharedState& state, Dialogs& dialogs,
                                    QObject* parent)
-    : QObject(parent), panel_(panel), address_(std::move(address)), operations_(operations), state_(state),
-      dialogs_(dialogs) {
+    : QObject(parent), panel_(panel), pollButton_(pollButton), address_(std::move(address)),
+      operations_(operations), state_(state), dialogs_(dialogs) {
     setObjectName("ProtocolHandlers");
+    if (address_.editAdres)
+        address_.editAdres->installEventFilter(this);
     connect(&operations_.decoder, &AnswerDecoder::decoded, this,
             [this](const DecodedAnswer& answer) { panel_.ShowAnswer(answer); });
     connect(&operations_.decoder, &AnswerDecoder::ended, this, [this] { panel_.ShowAnswerEnded(); });
@@ -34,6 +37,20 @@ ProtocolHandlers::ProtocolHandlers(AnswerPanel& panel, QPushButton& pollButton, 
 void ProtocolHandlers::onClick(QPushButton* button, void (ProtocolHandlers::*handler)()) {
     connect(button, &QPushButton::clicked, this,
             [this, handler] { Guarded(dialogs_, [this, handler] { (this->*handler)(); }); });
+}
+
+bool ProtocolHandlers::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != address_.editAdres || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers others = key->modifiers() & ~Qt::KeypadModifier;
+    if (!enter || others != Qt::NoModifier)
+        return QObject::eventFilter(watched, event);
+    // A held Enter polls once; the poll button greyed out while the line is busy polls not at all.
+    if (!key->isAutoRepeat())
+        pollButton_.click();
+    return true;
 }
 
 AddressField ProtocolHandlers::addressField() const {

@@ -49,12 +49,17 @@ public:
     void BtnTimeSendClick();
     void BtnSNSendClick();
 
+protected:
+    // Enter in the address field polls, as a click on the poll button does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     AddressField addressField() const;
     void focus(WriteFocus field);
     void onClick(QPushButton* button, void (ProtocolHandlers::*handler)());
 
     AnswerPanel& panel_;
+    QPushButton& pollButton_;
     AddressControls address_;
     ProtocolOperations operations_;
     const SharedState& state_;

@@ -1,4 +1,3 @@
-#include "recording_sender.h"
 #include "commands/ui/request_fields.h"
 #include "link/exchange.h"
 #include "link/line_use.h"
@@ -7,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/ttimer.h"
 #include "platform/ui/colors.h"
+#include "recording_sender.h"
 #include "scripted_dialogs.h"
 
 #include <QAction>
@@ -386,37 +386,42 @@ private slots:
         QCOMPARE(rig.dialogs.messages(), QStringList{AddressTooBig});
     }
 
-    void clipboardKeysDoNothing() {
+    void clipboardKeysEditThroughTheFilter() {
         Rig rig;
-        QApplication::clipboard()->setText("99");
-        for (EditField* edit : std::initializer_list<EditField*>{rig.fields->EditAdres, rig.fields->ComboboxCommand,
-                                                         rig.fields->EditData}) {
+        for (EditField* edit : std::initializer_list<EditField*>{
+                 rig.fields->EditAdres, rig.fields->ComboboxCommand, rig.fields->EditData}) {
             QTest::keyClicks(edit, "12");
-            edit->selectAll();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(edit, Qt::Key_C, Qt::ControlModifier);
             QTest::keyClick(edit, Qt::Key_X, Qt::ControlModifier);
-            edit->end(false);
+            QCOMPARE(edit->Text(), QString());
+            QCOMPARE(QApplication::clipboard()->text(), QString("12"));
             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(edit->Text(), QString("12"));
         }
-        QCOMPARE(QApplication::clipboard()->text(), QString("99"));
     }
 
-    void contextMenuPasteIsFiltered_data() {
+    void contextMenuPasteIsTakenWholeOrNotAtAll_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("text");
         QTest::newRow("decimal address") << "EditAdres"
-                                         << "1a2b34"
+                                         << " 123\n"
                                          << "123";
-        QTest::newRow("decimal command") << "ComboboxCommand"
-                                         << "0x12"
-                                         << "12";
+        QTest::newRow("decimal address with letters") << "EditAdres"
+                                                      << "1a2b34"
+                                                      << "";
+        QTest::newRow("decimal command with a prefix") << "ComboboxCommand"
+                                                       << "0x12"
+                                                       << "";
         QTest::newRow("data") << "EditData"
-                              << "de ad\tbe-ef"
+                              << "deadbeef"
                               << "DEADBEEF";
+        QTest::newRow("data with blanks") << "EditData"
+                                          << "de ad\tbe-ef"
+                                          << "";
     }
-    void contextMenuPasteIsFiltered() {
+    void contextMenuPasteIsTakenWholeOrNotAtAll() {
         QFETCH(QString, field);
         QFETCH(QString, clipboard);
         QFETCH(QString, text);

@@ -241,8 +241,6 @@ private slots:
         typeText(form->ComboParity->lineEdit(), "Нечет");
         form->ComboStopBits->lineEdit()->clear();
         typeText(form->ComboStopBits->lineEdit(), "3");
-        QTest::keyClick(form->ComboStopBits->lineEdit(), Qt::Key_Return);
-        QVERIFY(form->isVisible());
         form->ComboStreem->setCurrentIndex(1);
         QTest::mouseClick(form->ButtonSaveSet, Qt::LeftButton);
 
@@ -273,6 +271,24 @@ private slots:
         typeText(form->ComboBoudRate->lineEdit(), typed);
         QTest::mouseClick(form->ButtonSaveSet, Qt::LeftButton);
         QCOMPARE(SettingsFile(programDir()).ReadPortChoice().Position(PortList::BoudRate), stored);
+    }
+
+    void enterSavesWhereverTheFocusIsAndEscapeWritesNothing() {
+        auto form = openForm();
+        QTest::keyClick(form->ListPort, Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->StoredChoice());
+        QVERIFY(!QFile::exists(settingsPath()));
+
+        form = openForm();
+        form->ComboStopBits->lineEdit()->clear();
+        typeText(form->ComboStopBits->lineEdit(), "3");
+        QTest::keyClick(form->ComboStopBits->lineEdit(), Qt::Key_Return);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        // Enter in a typed list text adds no entry: a text that names none is still stored as -1.
+        QCOMPARE(form->ComboStopBits->count(), 3);
+        QVERIFY(ReadCp1251Lines(settingsPath()).contains("StopBits=-1"));
     }
 
     void saveWithNoPortTickedWritesAnEmptyPort() {

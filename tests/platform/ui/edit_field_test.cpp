@@ -1,7 +1,7 @@
 #include "menu_actions.h"
 #include "platform/ui/colors.h"
-#include "platform/ui/talign_edit.h"
 #include "platform/ui/edit_field.h"
+#include "platform/ui/talign_edit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -124,19 +124,29 @@ private slots:
         QCOMPARE(edit->Text(), QString("12"));
     }
 
-    void droppedControlCharactersDoNothing() {
+    void droppedEditingKeysStillEdit() {
         QApplication::clipboard()->setText("99");
         edit->OnKeyPress = hexFilter(*edit, 8);
         QSignalSpy returned(edit.get(), &QLineEdit::returnPressed);
         QTest::keyClicks(edit.get(), "12");
+        QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(edit->selectedText(), QString("12"));
+        QTest::keyClick(edit.get(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QString("12"));
+        QTest::keyClick(edit.get(), Qt::Key_End);
         QTest::keyClick(edit.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->Text(), QString("1212"));
         QTest::keyClick(edit.get(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit.get(), Qt::Key_X, Qt::ControlModifier);
-        QTest::keyClick(edit.get(), Qt::Key_Return);
-        QCOMPARE(edit->Text(), QString("12"));
-        QVERIFY(!edit->hasSelectedText());
+        QCOMPARE(edit->Text(), QString());
+        QCOMPARE(QApplication::clipboard()->text(), QString("1212"));
+        // A refused Enter or Escape changes nothing here and goes on to the dialog or window.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
+            QApplication::sendEvent(edit.get(), &press);
+            QVERIFY(!press.isAccepted());
+        }
         QCOMPARE(returned.count(), 0);
-        QCOMPARE(QApplication::clipboard()->text(), QString("99"));
     }
 
     void survivingControlCharactersEdit() {
@@ -161,21 +171,38 @@ private slots:
         QCOMPARE(returned.count(), 1);
     }
 
-    void pasteGoesThroughTheFilterCharacterByCharacter() {
+    void pasteIsTakenWholeOrNotAtAll() {
         edit->OnKeyPress = hexFilter(*edit, 4);
-        QApplication::clipboard()->setText("1a-2b\r\n3c");
+        QApplication::clipboard()->setText(" 1a2b\r\n3c");
         std::unique_ptr<QMenu> menu(edit->CreateContextMenu());
         QAction* paste = PasteAction(menu.get());
         QVERIFY(paste);
         paste->trigger();
         QCOMPARE(edit->Text(), QString("1A2B"));
-
+        QApplication::clipboard()->setText("1a-2b");
         edit->SetText("");
+        paste->trigger();
+        QCOMPARE(edit->Text(), QString());
+
+        QSignalSpy edited(edit.get(), &QLineEdit::textEdited);
         QApplication::clipboard()->setText("f0x");
         QTest::keyClick(edit.get(), Qt::Key_Insert, Qt::ShiftModifier);
-        QCOMPARE(edit->Text(), QString("F0"));
+        QCOMPARE(edit->Text(), QString());
+        QApplication::clipboard()->setText("f0");
         edit->Paste();
-        QCOMPARE(edit->Text(), QString("F0F0"));
+        QCOMPARE(edit->Text(), QString("F0"));
+        QCOMPARE(edited.count(), 1);
+        // The length limit holds for the paste as a whole; a selection goes before it is judged.
+        QApplication::clipboard()->setText("123");
+        edit->Paste();
+        QCOMPARE(edit->Text(), QString("F0"));
+        QApplication::clipboard()->setText("12");
+        edit->Paste();
+        QCOMPARE(edit->Text(), QString("F012"));
+        edit->setSelection(1, 2);
+        QApplication::clipboard()->setText("ab");
+        edit->Paste();
+        QCOMPARE(edit->Text(), QString("FAB2"));
     }
 
     void pasteWithoutHandlerIsPlain() {
