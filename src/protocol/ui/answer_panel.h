@@ -18,6 +18,9 @@ class AnswerPanel : public QGroupBox {
 public:
     explicit AnswerPanel(QWidget* parent = nullptr);
 
+    // The controls stand at fixed places: the group is never smaller than what holds them all.
+    QSize minimumSizeHint() const override;
+
     // The time field is made by the main window at start-up and placed here.
     void PlaceEditTime(TMyMaskEdit* editTime);
 
