@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <algorithm>
+#include <optional>
 
 const QStringList AnswerPanel::SpeedEntries = {"1200",  "2400",  "4800",   "9600",
                                                "19200", "38400", "115200", "230400"};
@@ -62,6 +63,23 @@ QGroupBox* registerGroup(QWidget* parent, const char* name, const QString& capti
     return group;
 }
 
+// The time field is marked when the clock write would refuse its text; an empty one is not.
+bool timeFieldAcceptable(const QString& text) {
+    const QString filled = QString(text).remove(u':').trimmed();
+    return filled.isEmpty() || TimeToWrite(text).has_value();
+}
+
+std::optional<QColor> newAddressColor(const QString& text) {
+    return JudgedColor(NewAddressAcceptable(text));
+}
+
+// An empty serial-number field keeps whatever colour it had.
+std::optional<QColor> serialColor(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    return JudgedColor(SerialTextAcceptable(text));
+}
+
 } // namespace
 
 AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
@@ -93,6 +111,8 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     EditSN->SetCharCase(EditCharCase::ecUpperCase);
     BtnSNSend = sendButton(this, "BtnSNSend", 338, 151);
 
+    EditAnswerAdr->SetColorRule(newAddressColor);
+    EditSN->SetColorRule(serialColor);
     EditAnswerAdr->OnKeyPress = [this](QChar& key) { EditAnswerAdr1KeyPress(key); };
     EditAnswerAdr->OnKeyUp = [this](int) { EditAnswerAdr1KeyUp(); };
     EditSN->OnKeyPress = [this](QChar& key) { EditSNKeyPress(key); };
@@ -110,6 +130,14 @@ void AnswerPanel::PlaceEditTime(TMyMaskEdit* editTime) {
     editTime->setGeometry(288, 40, 79, std::max(21, editTime->minimumSizeHint().height()));
     editTime->show();
     updateGeometry();
+    connect(editTime, &QLineEdit::textChanged, this, [this] { showTimeColor(); });
+    showTimeColor();
+}
+
+void AnswerPanel::showTimeColor() {
+    // An acceptable time shows the desktop's own colours and follows a change of them.
+    EditTime->setPalette(
+        timeFieldAcceptable(EditTime->Text()) ? QPalette() : FieldPalette(EditTime->palette(), ErrorColor()));
 }
 
 void AnswerPanel::Blank() {
@@ -177,7 +205,7 @@ void AnswerPanel::EditAnswerAdr1KeyPress(QChar& key) {
 }
 
 void AnswerPanel::EditAnswerAdr1KeyUp() {
-    EditAnswerAdr->SetColor(NewAddressAcceptable(EditAnswerAdr->Text()) ? WindowColor() : ErrorColor());
+    EditAnswerAdr->ApplyColorRule();
 }
 
 void AnswerPanel::EditSNKeyPress(QChar& key) {
@@ -185,8 +213,5 @@ void AnswerPanel::EditSNKeyPress(QChar& key) {
 }
 
 void AnswerPanel::EditSNKeyUp() {
-    // An empty field keeps whatever colour it had.
-    if (EditSN->Text().isEmpty())
-        return;
-    EditSN->SetColor(SerialTextAcceptable(EditSN->Text()) ? WindowColor() : ErrorColor());
+    EditSN->ApplyColorRule();
 }
