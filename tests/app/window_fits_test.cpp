@@ -5,9 +5,16 @@
 
 #include "firmware/firmware_upload.h"
 #include "firmware/ui/firmware_panel.h"
+#include "protocol/bus_scan.h"
+#include "protocol/ui/bus_scan_form.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStyle>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -49,6 +56,39 @@ private slots:
         QTRY_COMPARE(m.size(), m.minimumSize());
         const QStringList cut = CutControls(m);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+    }
+
+    void scanDialogFitsItsFinds_data() { fontRows(); }
+    // The longest model name stays on one line, and the dialog shrunk to its least cuts nothing.
+    void scanDialogFitsItsFinds() {
+        MainRig rig;
+        rig.bus.addDevice(247, SimModel::Korvanta10CXH, 16777215);
+        bool ran = false;
+        rig.dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
+            auto& form = static_cast<BusScanForm&>(dialog);
+            form.EditAdrFrom->setValue(247);
+            form.EditAdrTo->setValue(247);
+            QTest::mouseClick(form.BtnScanStart, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(!form.Scan().Running(), 30000);
+            QCOMPARE(form.GridDevices->rowCount(), 1);
+            QCOMPARE(form.GridDevices->item(0, 2)->text(), QString("Korvanta10C-X-H"));
+            form.resize(0, 0);
+            QTRY_COMPARE(form.size(), form.minimumSize());
+            // An entry is whole on one line when its column holds its text and the view's margins.
+            const QTableWidget& grid = *form.GridDevices;
+            const int margins =
+                2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+            for (int column = 0; column < grid.columnCount(); ++column) {
+                const QString text = grid.item(0, column)->text();
+                QVERIFY2(grid.columnWidth(column) >= grid.fontMetrics().horizontalAdvance(text) + margins,
+                         qPrintable(text));
+            }
+            const QStringList cut = CutControls(form);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+            ran = true;
+        });
+        Find<QAction>(*rig.main, "MMO_Scan")->trigger();
+        QVERIFY(ran);
     }
 };
 
