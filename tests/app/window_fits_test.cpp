@@ -5,12 +5,14 @@
 
 #include "firmware/firmware_upload.h"
 #include "firmware/ui/firmware_panel.h"
+#include "link/ui/config_form.h"
 #include "protocol/bus_scan.h"
 #include "protocol/ui/bus_scan_form.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFont>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyle>
@@ -27,6 +29,12 @@ void fontRows() {
     program.setPointSize(8);
     QTest::newRow("program font") << program;
 }
+
+// Stable names: an adapter with its serial number, and one longer than any adapter's.
+const QString ById = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+const QString Overlong =
+    "/dev/serial/by-id/usb-Manufacturer_With_A_Very_Long_Name_Product_With_An_Even_Longer_"
+    "Description_0123456789ABCDEF-if00-port0";
 
 } // namespace
 
@@ -88,6 +96,47 @@ private slots:
             ran = true;
         });
         Find<QAction>(*rig.main, "MMO_Scan")->trigger();
+        QVERIFY(ran);
+    }
+
+    void portDialogShowsStableNames_data() { fontRows(); }
+    // The list and the typed path are wide enough for an adapter's stable name; a longer name is
+    // elided in the middle and given whole in its tooltip.
+    void portDialogShowsStableNames() {
+        MainRig rig;
+        rig.transport->setAvailablePorts({"/dev/ttyS0", "/dev/ttyUSB0", ById, Overlong});
+        rig.transport->setPortDescriptions({{Overlong, "/dev/ttyUSB1, Maker, S/N 0123"}});
+        bool ran = false;
+        rig.dialogs.OnDialog = WhileShown([&](QDialog& dialog) {
+            auto& form = static_cast<TConfigForm&>(dialog);
+            const QListWidget& list = *form.ListPort;
+            const auto entryWidth = [&list](int row) {
+                return list.sizeHintForIndex(list.model()->index(row, 0)).width();
+            };
+            QCOMPARE(list.item(2)->text(), ById);
+            QVERIFY(list.viewport()->width() >= entryWidth(2));
+            QCOMPARE(list.item(2)->toolTip(), QString());
+            QCOMPARE(list.item(3)->text(), Overlong);
+            QVERIFY(list.viewport()->width() < entryWidth(3));
+            QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+            QCOMPARE(list.item(3)->toolTip(), Overlong + "\n/dev/ttyUSB1, Maker, S/N 0123");
+            form.ListPort->setCurrentRow(3);
+            QCOMPARE(form.LabelPortInfo->text(), QString("/dev/ttyUSB1, Maker, S/N 0123"));
+
+            QLineEdit& path = *form.EditPortPath;
+            path.setText(ById);
+            const int frame = path.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &path);
+            QVERIFY(path.width() - 2 * frame - path.textMargins().left() - path.textMargins().right() >=
+                    path.fontMetrics().horizontalAdvance(ById));
+            QCOMPARE(path.toolTip(), ById);
+            path.clear();
+            QCOMPARE(path.toolTip(), TConfigForm::PortPathHint);
+
+            const QStringList cut = CutControls(form);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+            ran = true;
+        });
+        Find<QAction>(*rig.main, "MMO_Port")->trigger();
         QVERIFY(ran);
     }
 };
