@@ -14,7 +14,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -279,8 +278,7 @@ void TConfigForm::fitPortNames(int widest) {
         names = std::max(names, ListPort->fontMetrics().horizontalAdvance(ListPort->item(i)->text()));
     // An entry is its name and its tick box with the margins around them.
     const int entry = ListPort->count() > 0 ? ListPort->sizeHintForColumn(0) - names : 0;
-    ListPort->setMinimumWidth(std::min(names, widest) + entry + 2 * ListPort->frameWidth() +
-                              ListPort->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ListPort));
+    ListPort->setMinimumWidth(std::min(names, widest) + entry + 2 * ListPort->frameWidth());
     setFixedSize(size().expandedTo(layout()->minimumSize()));
 }
 
