@@ -23,8 +23,21 @@
 
 namespace {
 
-QWidget* namedPanel(QWidget* parent, const char* name) {
-    auto* panel = new QWidget(parent);
+// A region never narrower than its given width, nor than what it holds needs: the window's least
+// size follows from these, so no control is cut when the window is shrunk.
+class Band : public QWidget {
+public:
+    Band(QWidget* parent, int leastWidth) : QWidget(parent), leastWidth_(leastWidth) {}
+    QSize minimumSizeHint() const override {
+        return QWidget::minimumSizeHint().expandedTo(QSize(leastWidth_, 0));
+    }
+
+private:
+    int leastWidth_;
+};
+
+QWidget* namedPanel(QWidget* parent, const char* name, int leastWidth = 0) {
+    auto* panel = new Band(parent, leastWidth);
     panel->setObjectName(name);
     return panel;
 }
@@ -38,8 +51,7 @@ void TMain::buildLeftPanel() {
     Splitter1->setChildrenCollapsible(false);
     setCentralWidget(Splitter1);
 
-    Panel1 = namedPanel(Splitter1, "Panel1");
-    Panel1->setMinimumWidth(310);
+    Panel1 = namedPanel(Splitter1, "Panel1", 310);
 
     grp1 = new QGroupBox("Опрос", Panel1);
     grp1->setObjectName("grp1");
@@ -96,17 +108,17 @@ void TMain::buildLeftPanel() {
 }
 
 void TMain::buildRightPanel() {
-    Panel2 = namedPanel(Splitter1, "Panel2");
-    Panel2->setMinimumWidth(130);
+    Panel2 = namedPanel(Splitter1, "Panel2", 130);
 
-    Panel3 = namedPanel(Panel2, "Panel3");
+    constexpr int bandWidth = 463;
+    Panel3 = namedPanel(Panel2, "Panel3", bandWidth);
     Panel3->setFixedHeight(192);
     Answer = new AnswerPanel(Panel3);
     auto* answerBox = new QVBoxLayout(Panel3);
     answerBox->setContentsMargins(4, 2, 4, 2);
     answerBox->addWidget(Answer);
 
-    Panel5 = namedPanel(Panel2, "Panel5");
+    Panel5 = namedPanel(Panel2, "Panel5", bandWidth);
     Panel6 = namedPanel(Panel5, "Panel6");
     Panel6->setFixedWidth(6);
     ListBox1->setParent(Panel5);
@@ -116,7 +128,7 @@ void TMain::buildRightPanel() {
     logRow->addWidget(ListBox1, 1);
     logRow->addWidget(Panel6);
 
-    Panel4 = namedPanel(Panel2, "Panel4");
+    Panel4 = namedPanel(Panel2, "Panel4", bandWidth);
     Panel4->setFixedHeight(41);
     Button1 = new QPushButton("Очистить", Panel4);
     Button1->setObjectName("Button1");
@@ -124,9 +136,6 @@ void TMain::buildRightPanel() {
     auto* buttonRow = new QHBoxLayout(Panel4);
     buttonRow->addStretch();
     buttonRow->addWidget(Button1);
-
-    for (QWidget* band : {Panel3, Panel4, Panel5})
-        band->setMinimumWidth(463);
 
     auto* column = new QVBoxLayout(Panel2);
     column->setContentsMargins(0, 0, 0, 0);

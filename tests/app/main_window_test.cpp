@@ -254,11 +254,12 @@ private slots:
         MainRig rig;
         TMain& m = *rig.main;
         QTRY_COMPARE(Find<EditField>(m, "EditData")->width(), Find<QWidget>(m, "Panel1")->width() - 20);
+        Find<QSplitter>(m, "Splitter1")->setSizes({100, 890});
+        QTRY_COMPARE(Find<QWidget>(m, "Panel1")->width(), 310);
         Find<QSplitter>(m, "Splitter1")->setSizes({400, 590});
         QTRY_COMPARE(Find<QWidget>(m, "Panel1")->width(), 400);
         QTRY_COMPARE(Find<EditField>(m, "EditData")->width(), 380);
         QCOMPARE(Find<QSplitter>(m, "Splitter1")->handleWidth(), 2);
-        QVERIFY(Find<QWidget>(m, "Panel1")->minimumWidth() == 310);
     }
 
     void f1ReleasedInAnyFieldRunsHelp() {

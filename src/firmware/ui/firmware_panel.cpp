@@ -31,6 +31,10 @@ FirmwarePanel::FirmwarePanel(QWidget* parent) : QWidget(parent) {
     BitBtnFWCancel->setObjectName("BitBtnFWCancel");
     LabelFWProgress = new QLabel(this);
     LabelFWProgress->setObjectName("LabelFWProgress");
+    // The panel is as narrow as the window's left side: the text goes on to a second line rather
+    // than lose its end, and the two lines are kept from the start so the panel does not jump.
+    LabelFWProgress->setWordWrap(true);
+    LabelFWProgress->setMinimumHeight(2 * LabelFWProgress->fontMetrics().lineSpacing());
 
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);

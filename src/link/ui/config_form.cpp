@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +35,14 @@ const std::array<ComboInfo, 7> ComboInfos{{
     {PortList::BufferRX, "ComboBufferRX", QStringLiteral("Буфер приема (байты):"), false},
     {PortList::BufferTX, "ComboBufferTX", QStringLiteral("Буфер передачи (байты):"), false},
 }};
+
+// A stable name of an adapter with its serial number runs to some 60 characters, many of them
+// capitals: the list widens for names up to this many average characters and elides longer ones
+// in the middle.
+constexpr int WidestPortNameChars = 72;
+
+// What the system knows of an entry's port, kept beside its tooltip.
+constexpr int DescriptionRole = Qt::UserRole;
 
 QPushButton* makeButton(const QString& text, const char* objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
@@ -71,6 +80,8 @@ void PortListBox::mouseReleaseEvent(QMouseEvent* event) {
 
 const QString TConfigForm::Caption = QStringLiteral(" Параметры порта ");
 const QString TConfigForm::PortNotFoundMessage = QStringLiteral("Порт не найден: %1");
+const QString TConfigForm::PortPathHint =
+    QStringLiteral("Порт, которого нет в списке, например /dev/serial/by-id/...");
 
 TConfigForm::TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStore store, Dialogs& dialogs,
                          QWidget* parent)
@@ -91,6 +102,7 @@ TConfigForm::TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStor
     ListPort = new PortListBox(GroupBox1);
     ListPort->setObjectName("ListPort");
     ListPort->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListPort->setTextElideMode(Qt::ElideMiddle);
     ListPort->OnMouseDown = [this] { ListPortMouseDown(); };
     ListPort->OnMouseUp = [this] { ListPortMouseUp(); };
     connect(ListPort, &QListWidget::currentRowChanged, this, [this] { showPortInfo(); });
@@ -100,7 +112,10 @@ TConfigForm::TConfigForm(TComm32& comm, const PortChoice& stored, PortChoiceStor
     EditPortPath = new QLineEdit(GroupBox1);
     EditPortPath->setObjectName("EditPortPath");
     EditPortPath->setPlaceholderText(QStringLiteral("или путь к порту"));
-    EditPortPath->setToolTip(QStringLiteral("Порт, которого нет в списке, например /dev/serial/by-id/..."));
+    EditPortPath->setToolTip(PortPathHint);
+    // A long typed path scrolls in the field: the tooltip shows it whole.
+    connect(EditPortPath, &QLineEdit::textChanged, this,
+            [this](const QString& text) { EditPortPath->setToolTip(text.isEmpty() ? PortPathHint : text); });
 
     for (std::size_t i = 0; i < ComboInfos.size(); ++i) {
         const ComboInfo& info = ComboInfos[i];
@@ -240,13 +255,33 @@ void TConfigForm::fillPortList() {
     ListPort->clear();
     QStringList ports;
     EnumComPorts(ports, PortSettings::PortPrefix, comm_, stored_.port);
+    const int widest = ListPort->fontMetrics().averageCharWidth() * WidestPortNameChars;
     for (const QString& port : ports) {
         auto* item = new QListWidgetItem(port, ListPort);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
-        item->setToolTip(comm_.PortDescription(port));
+        const QString description = comm_.PortDescription(port);
+        item->setData(DescriptionRole, description);
+        // An elided name is given whole in the tooltip, above what the system knows of it.
+        QString tip = description;
+        if (ListPort->fontMetrics().horizontalAdvance(port) > widest)
+            tip = description.isEmpty() ? port : port + u'\n' + description;
+        item->setToolTip(tip);
     }
     showPortInfo();
+    fitPortNames(widest);
+}
+
+// The list (and the typed path beneath it) as wide as its names, up to the widest: the dialog
+// widens for them and keeps its own size for short names.
+void TConfigForm::fitPortNames(int widest) {
+    int names = 0;
+    for (int i = 0; i < ListPort->count(); ++i)
+        names = std::max(names, ListPort->fontMetrics().horizontalAdvance(ListPort->item(i)->text()));
+    // An entry is its name and its tick box with the margins around them.
+    const int entry = ListPort->count() > 0 ? ListPort->sizeHintForColumn(0) - names : 0;
+    ListPort->setMinimumWidth(std::min(names, widest) + entry + 2 * ListPort->frameWidth());
+    setFixedSize(size().expandedTo(layout()->minimumSize()));
 }
 
 int TConfigForm::selectedRow() const {
@@ -295,5 +330,5 @@ QString TConfigForm::chosenPort() const {
 
 void TConfigForm::showPortInfo() {
     const QListWidgetItem* item = ListPort->currentItem();
-    LabelPortInfo->setText(item ? item->toolTip() : QString());
+    LabelPortInfo->setText(item ? item->data(DescriptionRole).toString() : QString());
 }

@@ -54,6 +54,8 @@ public:
     static const QString Caption;
     // Shown when the port typed by hand is no device the system knows.
     static const QString PortNotFoundMessage;
+    // The typed-path field's tooltip while it is empty; filled, it shows the path whole.
+    static const QString PortPathHint;
     static constexpr QSize ClientSize{393, 284};
     // The outer size "Восстановить умолчания" gives the window, frame included.
     static constexpr QSize DefaultOuterSize{409, 304};
@@ -103,6 +105,7 @@ protected:
 
 private:
     void fillPortList();
+    void fitPortNames(int widest);
     int selectedRow() const;
     QString firstTickedPort() const;
     void showPosition(PortList list, int position);

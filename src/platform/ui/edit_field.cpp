@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,8 @@ EditField::EditField(QWidget* parent) : QLineEdit(parent) {
     // The toolkit's field holds text of any length; Qt's default would cut a long request (data
     // loaded from a hex data file) at 32767 characters.
     QLineEdit::setMaxLength(std::numeric_limits<int>::max());
+    // The colour follows the text however it changed: typed, pasted or set by the program.
+    connect(this, &QLineEdit::textChanged, this, &EditField::ApplyColorRule);
 }
 
 void EditField::SetText(const QString& text) {
@@ -92,13 +95,19 @@ QColor EditField::Color() const {
 
 void EditField::SetColor(const QColor& color) {
     windowColor_ = color == WindowColor();
-    QPalette p = palette();
-    p.setColor(QPalette::Base, color);
-    // On a dark desktop palette the text is light: keep it legible on a light background.
-    const QColor text = QGuiApplication::palette().color(QPalette::Text);
-    const bool contrasts = qAbs(color.lightness() - text.lightness()) >= 96;
-    p.setColor(QPalette::Text, contrasts ? text : (color.lightness() >= 128 ? QColor(Qt::black) : QColor(Qt::white)));
-    setPalette(p);
+    setPalette(FieldPalette(palette(), color));
+}
+
+void EditField::SetColorRule(ColorRule rule) {
+    colorRule_ = std::move(rule);
+    ApplyColorRule();
+}
+
+void EditField::ApplyColorRule() {
+    if (!colorRule_)
+        return;
+    if (const std::optional<QColor> color = colorRule_(text()))
+        SetColor(*color);
 }
 
 bool EditField::event(QEvent* event) {

@@ -7,9 +7,10 @@
 // selects all, copies, cuts or pastes; a dropped Enter or Escape goes on to the dialog or window.
 // Pasted text goes through the same handler, character by character, and is taken whole or not at
 // all, unless it comes from a Ctrl+V that the handler let through. Text set by the program passes
-// no filter and keeps the colour.
+// no filter; a colour rule judges it like any other.
 #include <QLineEdit>
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -26,6 +27,14 @@ public:
     // The background colour (the palette's Base).
     QColor Color() const;
     void SetColor(const QColor& color);
+
+    // The colour a text gives the field, or nothing to keep the colour it has.
+    using ColorRule = std::function<std::optional<QColor>(const QString& text)>;
+    // From now on the colour follows the text: the rule runs at once and after every change of
+    // the text, typed, pasted or set by the program.
+    void SetColorRule(ColorRule rule);
+    // Runs the rule on the present text (nothing without a rule).
+    void ApplyColorRule();
 
     // Upper case: typed, pasted and program text is held and shown in upper case.
     EditCharCase CharCase() const { return charCase_; }
@@ -67,6 +76,7 @@ private:
 
     EditCharCase charCase_ = EditCharCase::ecNormal;
     int maxLength_ = 0;
+    ColorRule colorRule_;
     // Showing the desktop's window colour (not a hint): it follows a change of the desktop's palette.
     bool windowColor_ = true;
 };

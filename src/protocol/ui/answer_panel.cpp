@@ -15,21 +15,33 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <algorithm>
+#include <optional>
 
 const QStringList AnswerPanel::SpeedEntries = {"1200",  "2400",  "4800",   "9600",
                                                "19200", "38400", "115200", "230400"};
 
 namespace {
 
+// The controls stand at their design places and sizes; a font that needs more makes a control
+// larger rather than cut its text.
 template <typename W>
 W* placed(W* widget, const char* name, int left, int top, int width = -1, int height = -1) {
     widget->setObjectName(name);
     widget->move(left, top);
     if (width > 0)
-        widget->resize(width, height > 0 ? height : widget->sizeHint().height());
+        widget->resize(QSize(width, height > 0 ? height : widget->sizeHint().height())
+                           .expandedTo(widget->minimumSizeHint()));
     else
         widget->adjustSize();
     return widget;
+}
+
+// The least size of a box whose controls stand at fixed places: all of them, with a margin right
+// and below as wide as the one on the left.
+QSize holding(const QWidget& box) {
+    const QRect held = box.childrenRect();
+    return QSize(held.right() + 1 + held.left(), held.bottom() + 1 + held.left());
 }
 
 QPushButton* sendButton(QWidget* parent, const char* name, int left, int top) {
@@ -49,6 +61,23 @@ QGroupBox* registerGroup(QWidget* parent, const char* name, const QString& capti
         boxes[i] = box;
     }
     return group;
+}
+
+// The time field is marked when the clock write would refuse its text; an empty one is not.
+bool timeFieldAcceptable(const QString& text) {
+    const QString filled = QString(text).remove(u':').trimmed();
+    return filled.isEmpty() || TimeToWrite(text).has_value();
+}
+
+std::optional<QColor> newAddressColor(const QString& text) {
+    return JudgedColor(NewAddressAcceptable(text));
+}
+
+// An empty serial-number field keeps whatever colour it had.
+std::optional<QColor> serialColor(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    return JudgedColor(SerialTextAcceptable(text));
 }
 
 } // namespace
@@ -72,6 +101,7 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     GroupBox2 = registerGroup(this, "GroupBox2", "Регистр состояния", 8, 214, CheckRSD, "CheckRSD");
     GroupBox3 = registerGroup(this, "GroupBox3", "Регистр управления", 230, 300, CheckRU, "CheckRU");
     BtnRegSend = sendButton(GroupBox3, "BtnRegSend", 212, 28);
+    GroupBox3->resize(GroupBox3->size().expandedTo(holding(*GroupBox3)));
 
     Label6 = placed(new QLabel("Тип устройства", this), "Label6", 8, 134);
     EditTypeDevice = placed(new TAlignEdit(this), "EditTypeDevice", 8, 152, 214, 21);
@@ -81,18 +111,33 @@ AnswerPanel::AnswerPanel(QWidget* parent) : QGroupBox("Ответ", parent) {
     EditSN->SetCharCase(EditCharCase::ecUpperCase);
     BtnSNSend = sendButton(this, "BtnSNSend", 338, 151);
 
+    EditAnswerAdr->SetColorRule(newAddressColor);
+    EditSN->SetColorRule(serialColor);
     EditAnswerAdr->OnKeyPress = [this](QChar& key) { EditAnswerAdr1KeyPress(key); };
     EditAnswerAdr->OnKeyUp = [this](int) { EditAnswerAdr1KeyUp(); };
     EditSN->OnKeyPress = [this](QChar& key) { EditSNKeyPress(key); };
     EditSN->OnKeyUp = [this](int) { EditSNKeyUp(); };
 }
 
+QSize AnswerPanel::minimumSizeHint() const {
+    return QGroupBox::minimumSizeHint().expandedTo(holding(*this));
+}
+
 void AnswerPanel::PlaceEditTime(TMyMaskEdit* editTime) {
     EditTime = editTime;
     editTime->setParent(this);
     editTime->setObjectName("EditTime");
-    editTime->setGeometry(288, 40, 79, 21);
+    editTime->setGeometry(288, 40, 79, std::max(21, editTime->minimumSizeHint().height()));
     editTime->show();
+    updateGeometry();
+    connect(editTime, &QLineEdit::textChanged, this, [this] { showTimeColor(); });
+    showTimeColor();
+}
+
+void AnswerPanel::showTimeColor() {
+    // An acceptable time shows the desktop's own colours and follows a change of them.
+    EditTime->setPalette(
+        timeFieldAcceptable(EditTime->Text()) ? QPalette() : FieldPalette(EditTime->palette(), ErrorColor()));
 }
 
 void AnswerPanel::Blank() {
@@ -160,7 +205,7 @@ void AnswerPanel::EditAnswerAdr1KeyPress(QChar& key) {
 }
 
 void AnswerPanel::EditAnswerAdr1KeyUp() {
-    EditAnswerAdr->SetColor(NewAddressAcceptable(EditAnswerAdr->Text()) ? WindowColor() : ErrorColor());
+    EditAnswerAdr->ApplyColorRule();
 }
 
 void AnswerPanel::EditSNKeyPress(QChar& key) {
@@ -168,8 +213,5 @@ void AnswerPanel::EditSNKeyPress(QChar& key) {
 }
 
 void AnswerPanel::EditSNKeyUp() {
-    // An empty field keeps whatever colour it had.
-    if (EditSN->Text().isEmpty())
-        return;
-    EditSN->SetColor(SerialTextAcceptable(EditSN->Text()) ? WindowColor() : ErrorColor());
+    EditSN->ApplyColorRule();
 }

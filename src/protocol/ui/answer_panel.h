@@ -18,7 +18,11 @@ class AnswerPanel : public QGroupBox {
 public:
     explicit AnswerPanel(QWidget* parent = nullptr);
 
-    // The time field is made by the main window at start-up and placed here.
+    // The controls stand at fixed places: the group is never smaller than what holds them all.
+    QSize minimumSizeHint() const override;
+
+    // The time field is made by the main window at start-up and placed here; from then on it is
+    // marked while it holds a time the clock write would refuse.
     void PlaceEditTime(TMyMaskEdit* editTime);
 
     // A poll starts on an empty panel; tooltips, the serial field's state and the time button stay.
@@ -28,10 +32,10 @@ public:
     // After every answer: its values may be written back.
     void ShowAnswerEnded();
 
-    // The new-address field's key filter and colour.
+    // The new-address field's key filter and colour (the colour follows every change of the text).
     void EditAnswerAdr1KeyPress(QChar& key);
     void EditAnswerAdr1KeyUp();
-    // The serial-number field's key filter and colour.
+    // The serial-number field's key filter and colour (the colour follows every change of the text).
     void EditSNKeyPress(QChar& key);
     void EditSNKeyUp();
 
@@ -60,4 +64,5 @@ public:
 
 private:
     void showRegister(bool status, uint8_t value);
+    void showTimeColor();
 };

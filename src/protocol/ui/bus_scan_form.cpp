@@ -90,6 +90,9 @@ BusScanForm::BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QStrin
     GridDevices->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridDevices->setSelectionMode(QAbstractItemView::SingleSelection);
     GridDevices->verticalHeader()->hide();
+    // Each column as wide as its longest entry, on one line ("Korvanta10C-X-H" must not wrap).
+    GridDevices->setWordWrap(false);
+    GridDevices->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     GridDevices->horizontalHeader()->setStretchLastSection(true);
     GridDevices->setToolTip("Двойной щелчок или Enter: адрес устройства в поле \"Адрес\"");
     GridDevices->installEventFilter(this);
