@@ -92,7 +92,7 @@ private slots:
         // The next start shows and uses them.
         rig->main.reset();
         rig->main = std::make_unique<TMain>(rig->dialogs, std::make_unique<SimTransport>(rig->bus),
-                                            TMainOptions{rig->programDir(), false});
+                                            TMainOptions{rig->programDir(), false, {}});
         QVERIFY(Find<QAction>(*rig->main, "MMO_LogTime")->isChecked());
         QVERIFY(!Find<QAction>(*rig->main, "MMO_LogResponse")->isChecked());
         QVERIFY(rig->main->Core().Exchange->Options().timeStamps && rig->main->Core().Exchange->Options().echo);
