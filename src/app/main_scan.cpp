@@ -23,10 +23,9 @@ void TMain::MMO_ScanClick() {
     // The dialog holds the line while it is up; each scan in it borrows the line inside this hold
     // and gives back the port as it found it.
     const LineHold hold(session_->Exchange->Line(), LineUser::Scan);
-    // The scan needs the line to itself: an exchange window still open ends now, as its
-    // time-out would end it.
+    // The scan needs the line to itself: an exchange window still open ends now.
     if (session_->Exchange->TimeOut()->Enabled())
-        session_->Exchange->TimeOutTimer();
+        session_->Exchange->CloseWindowEarly();
     BusScanForm form(*session_->Exchange, dialogs, session_->State.ProgramDir, session_->State.DeviceTypeFileName, this);
     form.OnChoose = [this](int address, int baud) { ChooseScannedDevice(address, baud); };
     dialogs.runDialog(form);

@@ -239,6 +239,11 @@ void ExchangeCycle::TimeOutTimer() {
     emit readyForSend(!line_->Held());
 }
 
+void ExchangeCycle::CloseWindowEarly() {
+    windowRequest_.reset();
+    TimeOutTimer();
+}
+
 void ExchangeCycle::Shut() {
     line_->Shut();
     windowRequest_.reset();

@@ -58,6 +58,9 @@ public:
     void Comm32ReceiveData(const QByteArray& buffer);
     void DelayTimer();
     void TimeOutTimer();
+    // Ends an open window now, as its time-out would, for an operation that needs the line at
+    // once; the wait was cut short, so a device that has not answered yet is not reported silent.
+    void CloseWindowEarly();
 
     // The log's options and the echo of half-duplex adapters; in effect from the next line.
     void SetOptions(const ExchangeOptions& options) { format_.options = options; }

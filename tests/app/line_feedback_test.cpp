@@ -2,6 +2,7 @@
 // stored port that is gone at start, an adapter that echoes; and the log's "нет ответа" line.
 #include "find_control.h"
 #include "main_rig.h"
+#include "scripted_dialogs.h"
 
 #include "link/exchange.h"
 #include "link/line_feedback_rules.h"
@@ -50,6 +51,17 @@ private slots:
         QCOMPARE(status(), QString());
         // No device answers a broadcast: its silence says nothing.
         pollUntilWindowCloses("0");
+        QCOMPARE(status(), QString());
+    }
+
+    void aWindowCutShortByTheScanIsNotSilence() {
+        rig = std::make_unique<MainRig>();
+        // A request of the manual kind holds no line: the scan may open while its window is open.
+        QVERIFY(exchange().SendFrame("11", "04", "00010002"));
+        QVERIFY(exchange().TimeOut()->Enabled());
+        rig->dialogs.OnDialog = WhileShown([](QDialog& dialog) { dialog.reject(); });
+        rig->main->MMO_ScanClick();
+        QVERIFY(!exchange().TimeOut()->Enabled());
         QCOMPARE(status(), QString());
     }
 
