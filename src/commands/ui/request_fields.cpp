@@ -69,6 +69,18 @@ RequestFields::RequestFields(QWidget* addressParent, QWidget* fieldsParent, Fram
     EditData->OnKeyPress = [this](QChar& key) { EditDataKeyPress(key); };
     EditData->OnKeyUp = [this](int) { EditDataKeyUp(); };
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
+
+    // The colour follows the text however it got there: typed, switched between bases, taken from
+    // the command list or a data file.
+    const auto acceptableColor = [](RequestField field, const QCheckBox* hexBox) {
+        return [field, hexBox](const QString& text) -> std::optional<QColor> {
+            const bool hex = hexBox == nullptr || hexBox->isChecked();
+            return RequestTextAcceptable(field, hex, text) ? WindowColor() : ErrorColor();
+        };
+    };
+    EditAdres->SetColorRule(acceptableColor(RequestField::Address, CheckBoxHEXAdr));
+    ComboboxCommand->SetColorRule(acceptableColor(RequestField::Command, CheckBoxHEXCommand));
+    EditData->SetColorRule(acceptableColor(RequestField::Data, nullptr));
 }
 
 void RequestFields::showAcceptable(EditField* edit, bool acceptable) {

@@ -137,6 +137,26 @@ private slots:
         QVERIFY(rig.dialogs.messages().isEmpty());
     }
 
+    // Text the program puts in (a command picked from the list, a data file, the spinner) is
+    // judged as typed text is.
+    void colourFollowsTextSetByTheProgram() {
+        Rig rig;
+        rig.fields->EditData->SetText("ABC");
+        QCOMPARE(rig.fields->EditData->Color(), ErrorColor());
+        rig.fields->EditData->SetText("ABCD");
+        QCOMPARE(rig.fields->EditData->Color(), WindowColor());
+        rig.fields->CheckBoxHEXCommand->setChecked(false);
+        rig.fields->ComboboxCommand->SetText("300");
+        QCOMPARE(rig.fields->ComboboxCommand->Color(), ErrorColor());
+        rig.fields->CheckBoxHEXAdr->setChecked(true);
+        rig.fields->EditAdres->SetText("1");
+        QCOMPARE(rig.fields->EditAdres->Color(), ErrorColor());
+        rig.fields->UpDown1->SetPosition(9);
+        rig.fields->UpDown1Click();
+        QCOMPARE(rig.fields->EditAdres->Text(), QString("09"));
+        QCOMPARE(rig.fields->EditAdres->Color(), WindowColor());
+    }
+
     void backspaceToALoneZeroSwitchesToHex() {
         Rig rig;
         TAlignEdit* edit = rig.fields->EditAdres;
