@@ -7,10 +7,20 @@
 #include "link/line_feedback_rules.h"
 
 #include <QStatusBar>
+#include <utility>
 
 void TMain::wireFeedback() {
     connect(session_->Exchange, &ExchangeCycle::windowClosedSilent, this,
-            [this](const SilentWindow& window) { ShowFeedback(SilentWindowText(window)); });
+            [this](const SilentWindow& window) {
+                silenceShown_ = SilentWindowText(window);
+                ShowFeedback(silenceShown_);
+            });
+    // An answer makes the word on an earlier silence stale: the line and the port do answer.
+    connect(session_->Exchange, &ExchangeCycle::answerEnded, this, [this] {
+        if (!silenceShown_.isEmpty() && StatusBar1->currentMessage() == silenceShown_)
+            StatusBar1->clearMessage();
+        silenceShown_.clear();
+    });
     connect(session_->Exchange, &ExchangeCycle::answerLooksEchoed, this,
             [this] { ShowFeedback(EchoHintText()); });
 }
@@ -21,5 +31,16 @@ void TMain::ShowPortFallback(const QString& stored, const QStringList& listed) {
 }
 
 void TMain::ShowFeedback(const QString& text) {
+    // A word from the start-up order waits for the window: a message shown before the status bar's
+    // panels are would be drawn over them once they appear.
+    if (!shown_) {
+        pendingFeedback_ = text;
+        return;
+    }
     StatusBar1->showMessage(text, FeedbackMessageMs);
+}
+
+void TMain::ShowPendingFeedback() {
+    if (!pendingFeedback_.isEmpty())
+        ShowFeedback(std::exchange(pendingFeedback_, QString()));
 }

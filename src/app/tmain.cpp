@@ -199,6 +199,7 @@ void TMain::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         FormShow();
+        ShowPendingFeedback();
     }
 }
 

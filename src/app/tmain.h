@@ -177,6 +177,7 @@ private:
     void wireFeedback();
     void ShowPortFallback(const QString& stored, const QStringList& listed);
     void ShowFeedback(const QString& text);
+    void ShowPendingFeedback();
     // Keeps the rest of the window from sending or changing files while an upload runs.
     void LockForUpload(bool locked);
     void wireCommands();
@@ -192,5 +193,9 @@ private:
     static constexpr int LineBusyMessageMs = 4000;
     // How long the status bar keeps a word on the line: long enough to read it and check the port.
     static constexpr int FeedbackMessageMs = 15000;
+    // The silent device the status bar names, cleared once any answer comes in.
+    QString silenceShown_;
+    // A word given before the window was first shown.
+    QString pendingFeedback_;
     QTimer* uploadLogPaint_ = nullptr;
 };

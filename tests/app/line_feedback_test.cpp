@@ -12,6 +12,7 @@
 #include "platform/ui/talign_edit.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -41,6 +42,10 @@ private slots:
         QCOMPARE(status(), SilentWindowText({17, "SIM", 9600, 2000}));
         // The log keeps its own lines: the request alone.
         QCOMPARE(rig->log(), QStringList{"TX:  110400010002229B"});
+        // Once a device answers, the word on the silence is gone.
+        rig->bus.addDevice(17, SimModel::Korvanta10C, 1234567);
+        pollUntilWindowCloses("17");
+        QCOMPARE(status(), QString());
     }
 
     void anAnsweringDeviceOrABroadcastLeavesTheStatusBarAlone() {
@@ -89,6 +94,8 @@ private slots:
         QCOMPARE(rig->main->Core().Comm32->CommPort(), QString("SIM"));
         QCOMPARE(status(), *PortFallbackText("/dev/ttyUSB7", {"SIM"}));
         QVERIFY(status().contains("/dev/ttyUSB7") && status().contains("взят SIM"));
+        // The word stands in place of the port's panel, not drawn over it.
+        QVERIFY(!Find<QLabel>(*rig->main, "StatusPanel1")->isVisible());
         QVERIFY(rig->dialogs.messages().isEmpty());
     }
 
