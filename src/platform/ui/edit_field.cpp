@@ -180,20 +180,12 @@ void EditField::controlAction(QChar key, QKeyEvent* original) {
         QLineEdit::keyPressEvent(original);
         return;
     }
+    if (clipboardKey(key))
+        return;
     switch (key.unicode()) {
     case BackspaceChar:
         if (!isReadOnly())
             backspace();
-        break;
-    case SelectAllChar:
-        selectAll();
-        break;
-    case CopyChar:
-        copy();
-        break;
-    case CutChar:
-        if (!isReadOnly())
-            cut();
         break;
     case 26:
         if (!isReadOnly())
@@ -216,17 +208,9 @@ void EditField::controlAction(QChar key, QKeyEvent* original) {
 // A filter refuses characters, not editing: the editing keys still select, copy, cut and paste
 // (the paste judged by the filter), and a refused Enter or Escape goes on to the dialog or window.
 void EditField::refusedKey(QChar pressed, QKeyEvent* original) {
+    if (clipboardKey(pressed))
+        return;
     switch (pressed.unicode()) {
-    case SelectAllChar:
-        selectAll();
-        break;
-    case CopyChar:
-        copy();
-        break;
-    case CutChar:
-        if (!isReadOnly())
-            cut();
-        break;
     case PasteChar:
         Paste();
         break;
@@ -236,6 +220,23 @@ void EditField::refusedKey(QChar pressed, QKeyEvent* original) {
         break;
     default:
         break;
+    }
+}
+
+bool EditField::clipboardKey(QChar key) {
+    switch (key.unicode()) {
+    case SelectAllChar:
+        selectAll();
+        return true;
+    case CopyChar:
+        copy();
+        return true;
+    case CutChar:
+        if (!isReadOnly())
+            cut();
+        return true;
+    default:
+        return false;
     }
 }
 

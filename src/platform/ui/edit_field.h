@@ -72,6 +72,8 @@ private:
     void pasteFrom(const QString& text);
     void controlAction(QChar key, QKeyEvent* original);
     void refusedKey(QChar pressed, QKeyEvent* original);
+    // Select all, copy and cut (Ctrl+A, Ctrl+C, Ctrl+X): true when the key was one of them.
+    bool clipboardKey(QChar key);
     QString cased(const QString& text) const;
 
     EditCharCase charCase_ = EditCharCase::ecNormal;
