@@ -2,6 +2,7 @@
 
 #include "platform/device_names.h"
 #include "platform/serial_low_latency.h"
+#include "platform/serial_port_details.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,11 +111,9 @@ bool isTerminalDevice(const QString& path) {
 
 // The names udev gives USB adapters by maker, product and serial number: they stay the same when
 // the adapter is plugged in again and its /dev/ttyUSBn number changes.
-const QString StableNamesDir = QStringLiteral("/dev/serial/by-id");
-
 QStringList stableNames() {
     QStringList names;
-    const QDir dir(StableNamesDir);
+    const QDir dir(StableNameDirs().first());
     for (const QString& name : dir.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
         names.append(dir.filePath(name));
     return names;

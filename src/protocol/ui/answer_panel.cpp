@@ -5,6 +5,7 @@
 #include "platform/ui/talign_edit.h"
 #include "platform/ui/tmymaskedit.h"
 #include "protocol/answer_decoder.h"
+#include "protocol/device_speeds.h"
 #include "protocol/device_write_rules.h"
 #include "protocol/serial_number_rules.h"
 
@@ -18,8 +19,12 @@
 #include <algorithm>
 #include <optional>
 
-const QStringList AnswerPanel::SpeedEntries = {"1200",  "2400",  "4800",   "9600",
-                                               "19200", "38400", "115200", "230400"};
+const QStringList AnswerPanel::SpeedEntries = [] {
+    QStringList entries;
+    for (int speed : DeviceSpeeds())
+        entries.append(QString::number(speed));
+    return entries;
+}();
 
 namespace {
 

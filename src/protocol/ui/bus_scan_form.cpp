@@ -7,8 +7,8 @@
 #include "platform/handler_guard.h"
 #include "platform/state_file.h"
 #include "protocol/bus_scan.h"
+#include "protocol/device_speeds.h"
 #include "protocol/device_types.h"
-#include "protocol/ui/answer_panel.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -35,17 +35,10 @@ const QString FromKey = QStringLiteral("From");
 const QString ToKey = QStringLiteral("To");
 const QString AllSpeedsKey = QStringLiteral("AllSpeeds");
 
-QList<int> deviceSpeeds() {
-    QList<int> speeds;
-    for (const QString& entry : AnswerPanel::SpeedEntries)
-        speeds.append(entry.toInt());
-    return speeds;
-}
-
 } // namespace
 
 BusScanForm::BusScanForm(ExchangeCycle& exchange, Dialogs& dialogs, const QString& programDir,
-                           const QString& deviceTypeFileName, QWidget* parent)
+                         const QString& deviceTypeFileName, QWidget* parent)
     : QDialog(parent), exchange_(exchange), scan_(new BusScan(exchange, this)), dialogs_(dialogs),
       programDir_(programDir), deviceTypeFileName_(deviceTypeFileName) {
     setObjectName("BusScanForm");
@@ -159,7 +152,7 @@ void BusScanForm::BtnScanStartClick() {
     const int last = std::max(EditAdrFrom->value(), EditAdrTo->value());
     keepScanChoice();
     const QList<int> speeds =
-        CheckAllSpeeds->isChecked() ? deviceSpeeds() : QList<int>{exchange_.Port().BaudRate()};
+        CheckAllSpeeds->isChecked() ? DeviceSpeeds() : QList<int>{exchange_.Port().BaudRate()};
     GridDevices->setRowCount(0);
     LabelBadCrc->clear();
     BtnScanStart->setEnabled(false);
