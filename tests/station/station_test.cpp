@@ -2,6 +2,7 @@
 // the device, with no window.
 #include "intel_hex_image.h"
 
+#include "commands/manual_request_rules.h"
 #include "link/com_ports.h"
 #include "link/frame.h"
 #include "platform/comm32.h"
@@ -10,7 +11,6 @@
 #include "protocol/serial_list.h"
 #include "protocol/serial_number_rules.h"
 #include "protocol/write_messages.h"
-#include "commands/manual_request_rules.h"
 #include "session/session.h"
 #include "sim/sim_bus.h"
 #include "sim/sim_transport.h"
@@ -55,8 +55,9 @@ private slots:
         StationRig rig;
         SimDevice& device = rig.bus.addDevice(17, SimModel::Korvanta10C, 1234567);
 
-        StationOutcome written = rig.station.WriteRegisters(17, {true, false, false, false, false, false, false, true},
-                                                            {false, false, false, false, false, false, true, false});
+        StationOutcome written =
+            rig.station.WriteRegisters(17, {true, false, false, false, false, false, false, true},
+                                       {false, false, false, false, false, false, true, false});
         QCOMPARE(written.exit, StationExit::Ok);
         QCOMPARE(device.status, uint8_t(0x81));
         QCOMPARE(device.control, uint8_t(0x02));
@@ -96,7 +97,8 @@ private slots:
         for (const StationOutcome& outcome :
              {rig.station.Poll(5), rig.station.WriteRegisters(5, {}, {}), rig.station.WriteSerial(5, 77)}) {
             QCOMPARE(outcome.exit, StationExit::NoAnswer);
-            QVERIFY2(outcome.message.startsWith("Нет ответа от устройства 5 (05h)"), qPrintable(outcome.message));
+            QVERIFY2(outcome.message.startsWith("Нет ответа от устройства 5 (05h)"),
+                     qPrintable(outcome.message));
         }
         // Address 0 is one the device refuses with an exception answer.
         const StationOutcome refused = rig.station.WriteAddressAndSpeed(17, 0, 3);
@@ -117,7 +119,8 @@ private slots:
         } cases[] = {
             {"poll beyond a byte", rig.station.Poll(300), ManualRequestTexts::AddressTooBigMessage},
             {"poll at 0", rig.station.Poll(0), WriteMessage::AddressZero},
-            {"new address beyond a byte", rig.station.WriteAddressAndSpeed(17, 300, 0), WriteMessage::CheckNewAddress},
+            {"new address beyond a byte", rig.station.WriteAddressAndSpeed(17, 300, 0),
+             WriteMessage::CheckNewAddress},
             {"no speed", rig.station.WriteAddressAndSpeed(17, 18, -1), WriteMessage::BadSpeed},
             {"speed not in the list", rig.station.WriteAddressAndSpeed(17, 18, 8), WriteMessage::BadSpeed},
             {"no time", rig.station.WriteClockAndDate(17, QTime(), QDate(2025, 1, 1)), WriteMessage::BadTime},
