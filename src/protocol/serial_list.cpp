@@ -160,3 +160,19 @@ bool SerialWritePermitted(const QString& listPath, const QString& serialKey) {
         return false;
     return SerialListPermitsWrite(ReadCp1251Lines(listPath), serialKey);
 }
+
+int ReserveNextSerial(const QString& listPath, QDate date) {
+    SerialListLock lock(listPath);
+    lock.Acquire();
+    if (!QFileInfo(listPath).isFile())
+        fail(QStringLiteral("No serial-number list"), listPath);
+    const QStringList lines = ReadCp1251Lines(listPath);
+    if (lines.isEmpty() || !IsSerialListHeader(lines.first()))
+        fail(QStringLiteral("Not a serial-number list"), listPath);
+    const std::optional<int> next = NextSerialNumber(lines);
+    if (!next)
+        fail(QStringLiteral("No serial number left in the list"), listPath);
+    // The list exists, so no head lines are needed.
+    RecordSerialEntry(listPath, SerialEntryLine(QString::number(*next), date), QString());
+    return *next;
+}

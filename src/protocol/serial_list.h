@@ -9,6 +9,7 @@
 // or interleave their lines. The list is never rewritten: an entry goes at its end and reaches the
 // disk before the request is sent, and a new list is written beside its place and renamed into
 // it, so a failure leaves every earlier entry intact.
+#include <QDate>
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
@@ -57,3 +58,9 @@ bool SerialListFileHolds(const QString& listPath, int serialNumber);
 // its head lines and the entry. True when a line was added. Raises EInOutError when the list
 // cannot be read or written; nothing already in it is changed then.
 bool RecordSerialEntry(const QString& listPath, const QString& entryLine, const QString& modelShortName);
+
+// Chooses the number after the highest in the list and records it (dated) in one hold of the
+// list's lock, so that stations sharing the list never choose one number twice. The list must
+// exist and carry its header, as for any serial-number write. Raises EInOutError when the list
+// cannot be locked, read or written, is no list, or has no number left.
+int ReserveNextSerial(const QString& listPath, QDate date);

@@ -3,6 +3,7 @@
 #include "link/frame.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 
@@ -39,15 +40,21 @@ QString SerialWriteData(int serialNumber) {
            HexByte(serialNumber >> 8 & 0xFF) + HexByte(serialNumber & 0xFF);
 }
 
-bool SerialListLineHolds(const QString& line, int serialNumber) {
+std::optional<int> SerialListLineNumber(const QString& line) {
     if (line.size() < KeyLength)
-        return false;
+        return std::nullopt;
     QString digits;
     for (QChar c : line.left(KeyLength)) {
         if (isDigit(c))
             digits += c;
     }
-    return digits.size() >= KeyDigits && digits.left(KeyDigits).toInt() == serialNumber;
+    if (digits.size() < KeyDigits)
+        return std::nullopt;
+    return digits.left(KeyDigits).toInt();
+}
+
+bool SerialListLineHolds(const QString& line, int serialNumber) {
+    return SerialListLineNumber(line) == serialNumber;
 }
 
 bool SerialListHolds(const QStringList& lines, int serialNumber) {
@@ -56,6 +63,15 @@ bool SerialListHolds(const QStringList& lines, int serialNumber) {
             return true;
     }
     return false;
+}
+
+std::optional<int> NextSerialNumber(const QStringList& lines) {
+    int highest = 0;
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        highest = std::max(highest, SerialListLineNumber(lines[i]).value_or(0));
+    if (highest >= MaxSerialNumber)
+        return std::nullopt;
+    return highest + 1;
 }
 
 QString SerialEntryLine(const QString& serialText, QDate date) {

@@ -21,8 +21,14 @@ QString SerialWriteData(int serialNumber);
 // and the first eight of them, read as one number, are the number; what stands between the
 // digits does not matter. Shorter lines hold nothing.
 bool SerialListLineHolds(const QString& line, int serialNumber);
+// The number a list line holds by the same reading; nothing for a line that holds none.
+std::optional<int> SerialListLineNumber(const QString& line);
 // The lines of a list after its first (the header) hold the number.
 bool SerialListHolds(const QStringList& lines, int serialNumber);
+
+// The number after the highest one the lines after the first (the header) hold; 1 for a list
+// that holds none. Nothing when the highest is already the largest number a device keeps.
+std::optional<int> NextSerialNumber(const QStringList& lines);
 
 // The field's digits with zeros in front to eight, a blank after the 2nd and the 5th, a TAB and
 // the date in the system's short form.

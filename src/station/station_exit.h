@@ -23,8 +23,8 @@ enum class StationExit : int {
     DeviceError = 6,
     // The firmware file could not be read or is no Intel HEX file.
     FirmwareFile = 7,
-    // The device's loader ended the upload otherwise than with success (no answer to the start,
-    // an error letter, silence after a line).
+    // The device's loader ended the upload otherwise than with success (an error letter, silence
+    // after a line, another answer to the start). No answer at all to the start is NoAnswer.
     LoaderEnding = 8,
     // The serial-number list could not be read, locked or written, or the number is given out.
     SerialList = 9,

@@ -216,4 +216,45 @@ TEST_F(SerialListAppend, TwoStationsOnOneListLoseNoLineAndGiveOutNoNumberTwice) 
     }
 }
 
+// Stations taking the next number: each reservation sees every one made before it, whichever
+// process made it, so the numbers follow on without a gap or a repeat.
+const char* const NextEnv = "KONF_TEST_LIST_NEXT";
+constexpr int NextPerStation = 40;
+
+TEST_F(SerialListAppend, TwoStationsTakingTheNextNumberNeverTakeOneTwice) {
+    if (qEnvironmentVariableIsSet(NextEnv)) {
+        for (int i = 0; i < NextPerStation; ++i)
+            ReserveNextSerial(qEnvironmentVariable(NextEnv), QDate(2024, 12, 25));
+        return;
+    }
+    WriteWindows1251File(path(), {HeaderOf10C, ";", ";", ";", "00 000 041\t01.01.2024"});
+    const QString self = QString::fromStdString(std::filesystem::read_symlink("/proc/self/exe").string());
+    QProcess stations[2];
+    for (QProcess& station : stations) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(NextEnv, path());
+        station.setProcessEnvironment(env);
+        station.start(self,
+                      {"--gtest_filter=SerialListAppend.TwoStationsTakingTheNextNumberNeverTakeOneTwice"});
+    }
+    for (QProcess& station : stations) {
+        ASSERT_TRUE(station.waitForFinished(60000));
+        EXPECT_EQ(station.exitCode(), 0) << station.readAll().toStdString();
+    }
+    const QStringList lines = ReadCp1251Lines(path());
+    ASSERT_EQ(lines.size(), 5 + 2 * NextPerStation);
+    for (int i = 0; i < 2 * NextPerStation; ++i)
+        EXPECT_EQ(lines[5 + i], SerialEntryLine(QString::number(42 + i), QDate(2024, 12, 25))) << i;
+}
+
+TEST_F(SerialListAppend, NextNumberNeedsAList) {
+    EXPECT_THROW(ReserveNextSerial(path(), QDate(2024, 12, 25)), EInOutError);
+    EXPECT_FALSE(QFileInfo::exists(path()));
+    WriteWindows1251File(path(), {";not a list", "00 000 041\t01.01.2024"});
+    EXPECT_THROW(ReserveNextSerial(path(), QDate(2024, 12, 25)), EInOutError);
+    WriteWindows1251File(path(), {HeaderOf10C, "16 777 215\t01.01.2024"});
+    EXPECT_THROW(ReserveNextSerial(path(), QDate(2024, 12, 25)), EInOutError);
+    EXPECT_EQ(ReadCp1251Lines(path()).size(), 2);
+}
+
 } // namespace

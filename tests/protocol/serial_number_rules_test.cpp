@@ -51,6 +51,26 @@ TEST(SerialListLookup, EightDigitsInTheFirstTenCharacters) {
     EXPECT_FALSE(SerialListHolds({}, 5));
 }
 
+TEST(SerialListLookup, NextNumberFollowsTheHighest) {
+    const QString head = ";Список серийных номеров изделия 10C";
+    const struct {
+        const char* what;
+        QStringList lines;
+        std::optional<int> next;
+    } cases[] = {
+        {"highest, not last", {head, "00 000 007\tx", "00 000 009\tx", "00 000 003\tx"}, 10},
+        {"the header's digits do not count", {"99 999 999", "00 000 007\tx"}, 8},
+        {"lines that hold no number", {head, ";", "", "12 34\tx", "00 000 005"}, 6},
+        {"none yet", {head, ";", ";", ";"}, 1},
+        {"no lines", {}, 1},
+        {"the highest a device keeps", {head, "16 777 214\tx"}, 16777215},
+        {"none left", {head, "16 777 215\tx"}, std::nullopt},
+        {"beyond 24 bits", {head, "99 999 999\tx"}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NextSerialNumber(c.lines), c.next) << c.what;
+}
+
 TEST(SerialListLines, EntryLineAndHead) {
     const QDate day(2024, 12, 25);
     const QString date = QLocale::system().toString(day, QLocale::ShortFormat);
