@@ -9,7 +9,7 @@
 // in the middle of a write could still leave is a torn last line without its "\n": before writing,
 // the appender looks at the file's last byte and, when it is not "\n", starts its record on a new
 // line, so a torn line is never extended into the next record and stays a line of its own that
-// the reader reports.
+// the reader reports (unless only its "\n" was missing: the line break then ends a whole record).
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
