@@ -36,11 +36,10 @@ StationParsed<QString> ReadStationFile(const QString& path) {
         return {std::nullopt,
                 {0, QStringLiteral("файл слишком велик (больше %1 байт)").arg(MaxStationFileBytes)}};
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    // The decoder drops a byte order mark in front.
+    const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return {std::nullopt, {0, QStringLiteral("файл не в кодировке UTF-8")}};
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
     return {text, {}};
 }
 
