@@ -43,6 +43,9 @@ bool EndsWithNewline(int fd, off_t size) {
 } // namespace
 
 QString AppendResultLine(const QString& path, const QByteArray& line) {
+    // Anything but one whole line would leave a line that is no record.
+    if (!line.endsWith('\n') || line.count('\n') != 1)
+        return QStringLiteral("Файл результатов «%1» не записан: запись не одна строка").arg(path);
     const Descriptor file(
         ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
     if (file.get() < 0)

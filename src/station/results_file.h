@@ -15,8 +15,8 @@
 #include <QString>
 #include <vector>
 
-// line: one record ending in "\n" (ResultRecordLine). Empty on success, otherwise the Russian
-// message naming the file.
+// line: one record ending in "\n" (ResultRecordLine); anything else is refused unwritten. Empty on
+// success, otherwise the Russian message naming the file.
 QString AppendResultLine(const QString& path, const QByteArray& line);
 
 struct ResultsFileReading {

@@ -209,10 +209,18 @@ TEST_F(ResultsFileTest, ReaderCountsWholeLinesOnly) {
     EXPECT_TRUE(none.records.empty() && none.tornLines.empty() && none.error.isEmpty());
 }
 
-TEST_F(ResultsFileTest, UnwritableFileSaysWhichAndWhy) {
-    const QString results = path("no/such/folder/results.jsonl");
-    const QString error = AppendResultLine(results, TaggedLine(1, 1));
-    EXPECT_TRUE(error.startsWith("Файл результатов «" + results + "» не записан: ")) << error.toStdString();
+TEST_F(ResultsFileTest, RefusedAppendSaysWhichAndWhyAndWritesNothing) {
+    const QString missingFolder = path("no/such/folder/results.jsonl");
+    const QString error = AppendResultLine(missingFolder, TaggedLine(1, 1));
+    EXPECT_TRUE(error.startsWith("Файл результатов «" + missingFolder + "» не записан: "))
+        << error.toStdString();
+
+    const QString results = path("results.jsonl");
+    for (const QByteArray& notOneLine :
+         {QByteArray("{\"a\":1}"), QByteArray("{\"a\":1}\n{\"b\":2}\n"), QByteArray()})
+        EXPECT_EQ(AppendResultLine(results, notOneLine),
+                  "Файл результатов «" + results + "» не записан: запись не одна строка");
+    EXPECT_FALSE(QFile::exists(results));
 }
 
 } // namespace
