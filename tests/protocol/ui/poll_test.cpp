@@ -19,6 +19,9 @@
 #include <QTest>
 
 namespace {
+// A poll under the sanitizers on a loaded machine takes well over the toolkit's default five
+// seconds to come round; the deadline only bounds a test that would otherwise hang.
+constexpr int PollDeadlineMs = 20000;
 
 QString framed(const QString& request) { return FrameText(request); }
 
@@ -104,7 +107,7 @@ private slots:
         d.faults.noAnswer = true;
         d.faults.onlyFunction = 0x2B;
         poll("1");
-        QTRY_COMPARE(rig->wire().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(rig->wire().size(), 2, PollDeadlineMs);
         QCOMPARE(rig->wire().at(1), framed("012B"));
         QCOMPARE(panel->EditAnswerAdr->Text(), QString("1"));
         QCOMPARE(panel->AnswerSpeed->currentText(), QString("4800"));
@@ -128,7 +131,7 @@ private slots:
         QFETCH(QString, shown);
         device().speedCode = static_cast<uint8_t>(code);
         poll("17");
-        QTRY_VERIFY(!panel->EditAnswerAdr->Text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->EditAnswerAdr->Text().isEmpty(), PollDeadlineMs);
         QCOMPARE(panel->AnswerSpeed->currentText(), shown);
     }
 
@@ -140,7 +143,7 @@ private slots:
         rig->main->Core().State.LastReadStart = "0002";
         rig->main->Core().State.LastReadCount = "0001";
         Guarded(rig->dialogs, [&] { rig->main->Core().Exchange->SendFrame("11", "04", "00020001"); });
-        QTRY_VERIFY(panel->BtnRegSend->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(panel->BtnRegSend->isEnabled(), PollDeadlineMs);
         QCOMPARE(checkedBoxes(panel->CheckRSD), QString("10000001"));
         QCOMPARE(checkedBoxes(panel->CheckRU), QString("01000000"));
         QCOMPARE(panel->EditAnswerAdr->Text(), QString("5"));
@@ -178,7 +181,7 @@ private slots:
         if (!list.isNull())
             WriteFile(rig->programDir() + "SN_6102.TXT", list, true);
         poll("17");
-        QTRY_VERIFY(!panel->EditSN->Text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->EditSN->Text().isEmpty(), PollDeadlineMs);
         QCOMPARE(panel->EditSN->isEnabled(), permitted);
         QCOMPARE(panel->BtnSNSend->isEnabled(), permitted);
     }
@@ -187,7 +190,7 @@ private slots:
         WriteFile(rig->programDir() + "tip_device.txt",
                   "не тот заголовок\r\n6102 XYZ-Korvanta10C;Авария;Обрыв;;;;;;Норма;Реле 1;;;;;;;Подсветка;\r\n", true);
         poll("17");
-        QTRY_VERIFY(!panel->EditTypeDevice->Text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->EditTypeDevice->Text().isEmpty(), PollDeadlineMs);
         QCOMPARE(panel->EditTypeDevice->Text(), QString("Korvanta10C ver. 12"));
         QCOMPARE(panel->CheckRSD[0]->toolTip(), QString("Авария"));
         QCOMPARE(panel->CheckRSD[7]->toolTip(), QString("Норма"));
@@ -200,7 +203,7 @@ private slots:
     void unknownTypeShowsOnlyTheVersion() {
         device().typeB = 0x0A;  // code 6110
         poll("17");
-        QTRY_VERIFY(!panel->EditTypeDevice->Text().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!panel->EditTypeDevice->Text().isEmpty(), PollDeadlineMs);
         QCOMPARE(panel->EditTypeDevice->Text(), QString(" ver. 12"));
         QVERIFY(rig->main->Core().State.SerialListFileName.endsWith("SN_6110.TXT"));
     }
@@ -247,7 +250,7 @@ private slots:
         QVERIFY(panel->EditAnswerAdr->Text().isEmpty());
         QVERIFY(panel->EditTypeDevice->Text().isEmpty());
         QCOMPARE(panel->EditTime->Text(), timeBefore);
-        QTRY_COMPARE(rig->wire(), (QStringList{framed("112B"), framed("1160"), framed("1161")}));
+        QTRY_COMPARE_WITH_TIMEOUT(rig->wire(), (QStringList{framed("112B"), framed("1160"), framed("1161")}), PollDeadlineMs);
         QVERIFY(panel->BtnAnsSend->isEnabled());  // the common ending ran
     }
 
@@ -301,7 +304,7 @@ private slots:
         device().faults.noAnswer = true;
         device().faults.onlyFunction = 0x2B;
         poll("17");
-        QTRY_VERIFY(rig->main->Core().State.AwaitingIdent);
+        QTRY_VERIFY_WITH_TIMEOUT(rig->main->Core().State.AwaitingIdent, PollDeadlineMs);
         QTRY_VERIFY_WITH_TIMEOUT(!rig->main->Core().State.PollActive, 10000);
         const SharedState& s = rig->main->Core().State;
         QVERIFY(!s.AwaitingIdent && !s.ChainIdentRequest && !s.ChainTimeRequest && !s.ChainDateRequest);
