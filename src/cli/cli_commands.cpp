@@ -2,8 +2,12 @@
 
 #include "cli/cli_output.h"
 #include "cli/common_options.h"
+#include "cli/flash_command.h"
+#include "cli/poll_command.h"
 #include "cli/ports_command.h"
 #include "cli/scan_command.h"
+#include "cli/serial_command.h"
+#include "cli/write_command.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
@@ -15,7 +19,7 @@ const QString ProgramName = QStringLiteral("konfigurator-cli");
 
 struct Command {
     QString name;
-    QString arguments; // the positional part of its usage line
+    QString arguments; // the positional part of its usage line; empty for a command that takes none
     QString summary;
     std::function<void(QCommandLineParser&)> addOptions;
     // Empty for a command not built yet.
@@ -34,10 +38,10 @@ const QList<Command>& commands() {
          "Поиск устройств на линии: диапазон адресов, одна скорость или все.",
          AddScanOptions,
          RunScan},
-        {"poll", "ADDR", "Опрос устройства.", {}, {}},
-        {"write", "ADDR", "Запись адреса, скорости, регистров, времени и даты.", {}, {}},
-        {"serial", "ADDR NUMBER|--next", "Запись серийного номера.", {}, {}},
-        {"flash", "ADDR FILE", "Обновление прошивки.", {}, {}},
+        {"poll", "ADDR", "Опрос устройства.", {}, RunPoll},
+        {"write", "ADDR", "Запись адреса, скорости, регистров, времени и даты.", AddWriteOptions, RunWrite},
+        {"serial", "ADDR NUMBER|--next", "Запись серийного номера.", AddSerialOptions, RunSerial},
+        {"flash", "ADDR FILE|--broadcast FILE", "Обновление прошивки.", AddFlashOptions, RunFlash},
         {"profile", "save|apply ADDR FILE", "Профиль настроек устройства.", {}, {}},
         {"run", "JOB", "Задание станции.", {}, {}},
     };
@@ -127,7 +131,7 @@ int RunCli(const QStringList& arguments) {
         return usageError(
             QStringLiteral("Команда «%1» ещё не готова в этой версии программы.").arg(command->name),
             usageHint());
-    if (!parser.positionalArguments().isEmpty())
+    if (command->arguments.isEmpty() && !parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("Лишний аргумент: %1").arg(parser.positionalArguments().first()),
                           commandHint);
     CommonOptions options;

@@ -7,26 +7,32 @@
 #include "platform/qt_serial_transport.h"
 #include "session/session.h"
 
-PortSession::PortSession(const CommonOptions& options, const QString& port, Dialogs& dialogs)
-    : session_(std::make_unique<Session>(dialogs, std::make_unique<QtSerialTransport>())) {
-    session_->State.ProgramDir = options.programDir;
+QString ConfigurePort(Session& session, Dialogs& dialogs, const CommonOptions& options, const QString& port) {
+    session.State.ProgramDir = options.programDir;
     const SettingsFile settings(options.programDir);
     PortChoice choice = settings.ReadPortChoice();
     std::optional<int> baudOutsideList;
-    optionError_ = ApplyLineOptions(options.line, choice, baudOutsideList);
-    if (!optionError_.isEmpty())
-        return;
+    if (QString error = ApplyLineOptions(options.line, choice, baudOutsideList); !error.isEmpty())
+        return error;
     if (!port.isEmpty())
         choice.port = port;
     QStringList listed;
-    ApplyPortSettings(*session_->Comm32, choice, dialogs, listed);
+    ApplyPortSettings(*session.Comm32, choice, dialogs, listed);
     // A port named on the command line is that port: the window's fall-back to the first port
     // listed would serve another slot's device.
     if (!port.isEmpty())
-        session_->Comm32->SetCommPort(port);
+        session.Comm32->SetCommPort(port);
     if (baudOutsideList)
-        session_->Comm32->SetBaudRate(*baudOutsideList);
-    session_->Exchange->SetOptions(settings.ReadExchangeOptions());
+        session.Comm32->SetBaudRate(*baudOutsideList);
+    session.Exchange->SetOptions(settings.ReadExchangeOptions());
+    return {};
+}
+
+PortSession::PortSession(const CommonOptions& options, const QString& port, Dialogs& dialogs)
+    : session_(std::make_unique<Session>(dialogs, std::make_unique<QtSerialTransport>())) {
+    optionError_ = ConfigurePort(*session_, dialogs, options, port);
+    if (!optionError_.isEmpty())
+        return;
     if (!options.logFile.isEmpty())
         log_ = std::make_unique<ExchangeLogFile>(options.logFile, *session_->Exchange);
     // The session shows the failure; it is also kept, for the command's exit code.

@@ -11,6 +11,10 @@ class Dialogs;
 class ExchangeLogFile;
 class Session;
 
+// Sets session's port as above. Returns the message for a line option of wrong form, empty when
+// all were taken.
+QString ConfigurePort(Session& session, Dialogs& dialogs, const CommonOptions& options, const QString& port);
+
 class PortSession {
 public:
     // port: as given with --port; empty for the one settings.ini names. Raises EInOutError when

@@ -17,22 +17,6 @@ const QStringList IdentityKeys = {QStringLiteral("address"), QStringLiteral("ser
 const QString StationClock = QStringLiteral("station");
 const QString KeepClock = QStringLiteral("keep");
 
-QString BitsText(uint8_t value) {
-    return QStringLiteral("%1").arg(value, 8, 2, QLatin1Char('0'));
-}
-
-std::optional<uint8_t> BitsValue(const QString& text) {
-    if (text.size() != 8)
-        return std::nullopt;
-    uint8_t value = 0;
-    for (QChar c : text) {
-        if (c != QLatin1Char('0') && c != QLatin1Char('1'))
-            return std::nullopt;
-        value = uint8_t((value << 1) | (c == QLatin1Char('1') ? 1 : 0));
-    }
-    return value;
-}
-
 StationParsed<DeviceProfile> Failed(int line, const QString& message) {
     return {std::nullopt, {line, message}};
 }
@@ -57,8 +41,8 @@ QString ProfileText(const DeviceProfile& profile) {
                           "# speed: скорость линии, бит/с; status, control: биты регистров D7..D0;\n"
                           "# clock: station (часы ставятся по станции) или keep (часы не трогаются).\n") +
            SpeedKey + '=' + ProfileSpeeds().value(profile.speedItem) + '\n' + StatusKey + '=' +
-           BitsText(profile.status) + '\n' + ControlKey + '=' + BitsText(profile.control) + '\n' + ClockKey +
-           '=' + (profile.clock == ProfileClock::Station ? StationClock : KeepClock) + '\n';
+           RegisterBitsText(profile.status) + '\n' + ControlKey + '=' + RegisterBitsText(profile.control) +
+           '\n' + ClockKey + '=' + (profile.clock == ProfileClock::Station ? StationClock : KeepClock) + '\n';
 }
 
 StationParsed<DeviceProfile> ParseProfile(const QString& text) {
@@ -88,7 +72,7 @@ StationParsed<DeviceProfile> ParseProfile(const QString& text) {
                                                .arg(value, ProfileSpeeds().join(QStringLiteral(", "))));
             profile.speedItem = int(item);
         } else if (key == StatusKey || key == ControlKey) {
-            const std::optional<uint8_t> bits = BitsValue(value);
+            const std::optional<uint8_t> bits = RegisterBitsValue(value);
             if (!bits)
                 return Failed(line.number,
                               QStringLiteral("«%1»: ожидаются 8 цифр 0 или 1 (биты D7..D0), а стоит «%2»")
@@ -105,6 +89,22 @@ StationParsed<DeviceProfile> ParseProfile(const QString& text) {
         if (!seenAt.contains(key))
             return Failed(0, QStringLiteral("нет ключа «%1»").arg(key));
     return {profile, {}};
+}
+
+QString RegisterBitsText(uint8_t value) {
+    return QStringLiteral("%1").arg(value, 8, 2, QLatin1Char('0'));
+}
+
+std::optional<uint8_t> RegisterBitsValue(const QString& text) {
+    if (text.size() != 8)
+        return std::nullopt;
+    uint8_t value = 0;
+    for (QChar c : text) {
+        if (c != QLatin1Char('0') && c != QLatin1Char('1'))
+            return std::nullopt;
+        value = uint8_t((value << 1) | (c == QLatin1Char('1') ? 1 : 0));
+    }
+    return value;
 }
 
 std::array<bool, 8> RegisterBitsD7First(uint8_t value) {

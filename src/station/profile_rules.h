@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 struct DecodedAnswer;
 
@@ -45,6 +46,10 @@ QString ProfileText(const DeviceProfile& profile);
 // The text back into settings; the first error names its line.
 StationParsed<DeviceProfile> ParseProfile(const QString& text);
 
+// A register byte as eight binary digits, D7 first ("00000101"), and back; any other text than
+// exactly eight 0s and 1s reads as nothing.
+QString RegisterBitsText(uint8_t value);
+std::optional<uint8_t> RegisterBitsValue(const QString& text);
 // A register byte as the eight bits the register write takes, D7 first.
 std::array<bool, 8> RegisterBitsD7First(uint8_t value);
 
