@@ -1,12 +1,16 @@
 // konfigurator-cli as a line's scripts run it: its own process, against korvanta-sim on a
 // pseudo-terminal, judged by its exit code, stdout and stderr.
+#include "intel_hex_image.h"
+#include "platform/cp1251_text.h"
 #include "sim_process.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,7 +86,18 @@ private slots:
         QTest::newRow("no number") << QStringList{"scan", "--from", "x"} << "--from";
         QTest::newRow("parity") << QStringList{"scan", "--parity", "odd-ish"} << "--parity";
         QTest::newRow("stray argument") << QStringList{"ports", "extra"} << "Лишний аргумент: extra";
-        QTest::newRow("command not built yet") << QStringList{"poll", "3"} << "«poll» ещё не готова";
+        QTest::newRow("command not built yet") << QStringList{"run", "job.txt"} << "«run» ещё не готова";
+        QTest::newRow("poll without address") << QStringList{"poll"} << "poll ADDR";
+        QTest::newRow("address no number") << QStringList{"poll", "x3"} << "poll ADDR";
+        QTest::newRow("write nothing") << QStringList{"write", "3"} << "Не указано, что записать";
+        QTest::newRow("status not bits") << QStringList{"write", "3", "--status", "12"} << "--status";
+        QTest::newRow("control as hex") << QStringList{"write", "3", "--control", "0x80"} << "--control";
+        QTest::newRow("clock form") << QStringList{"write", "3", "--clock", "10.20"} << "--clock";
+        QTest::newRow("serial number and next")
+            << QStringList{"serial", "3", "42", "--next"} << "serial ADDR";
+        QTest::newRow("flash without file") << QStringList{"flash", "3"} << "flash ADDR FILE";
+        QTest::newRow("two ports for one device")
+            << QStringList{"poll", "3", "--port", "/dev/a", "--port", "/dev/b"} << "несколько слотов";
     }
     void usageErrorsExitWithTwoAndSayWhyOnStderr() {
         QFETCH(QStringList, arguments);
@@ -189,6 +204,152 @@ private slots:
             runCli({"scan", "--program-dir", dir.path(), "--log", dir.path() + "/no/such/x.log"});
         QCOMPARE(unwritable.exit, 2);
         QVERIFY2(unwritable.err.contains("Cannot create file"), qPrintable(unwritable.err));
+    }
+
+    void pollPrintsTheDecodedAnswerAsTextAndAsJsonAndLogsItsFrames() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "3:10C:1111111"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        const QString logPath = dir.path() + "/exchange.log";
+        const Run text = runCli({"poll", "3", "--program-dir", dir.path(), "--log", logPath});
+        QCOMPARE(text.exit, 0);
+        const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.mid(0, 8),
+                 (QStringList{"address: 3", "speed: 9600", "status: 00000000", "control: 00000000",
+                              "type: 6102", "model: Korvanta10C", "version: 12", "serial_number: 1111111"}));
+        QCOMPARE(lines.size(), 10);
+        QVERIFY2(QTime::fromString(lines[8].mid(7), "HH:mm").isValid(), qPrintable(lines[8]));
+        QVERIFY2(QDate::fromString(lines[9].mid(6), "dd.MM.yyyy").isValid(), qPrintable(lines[9]));
+
+        // The window's log lines: each request and its answer, the register read first.
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QStringList logged = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(logged.size(), 8);
+        QCOMPARE(logged[0], "TX:  03040001000221E9");
+        QVERIFY2(logged[1].startsWith("RX:  03 04 04 03 04 00 00"), qPrintable(logged[1]));
+        QVERIFY2(logged[2].startsWith("TX:  032B"), qPrintable(logged[2]));
+        QVERIFY2(logged[7].startsWith("RX:  03 61"), qPrintable(logged[7]));
+
+        const Run json = runCli({"poll", "3", "--program-dir", dir.path(), "--json"});
+        QCOMPARE(json.exit, 0);
+        const QList<QJsonObject> objects = jsonLines(json.out);
+        QCOMPARE(objects.size(), 1);
+        const QJsonObject& poll = objects[0];
+        QCOMPARE(poll.value("device_address").toInt(), 3);
+        QCOMPARE(poll.value("speed").toInt(), 9600);
+        QCOMPARE(poll.value("status").toString(), "00000000");
+        QCOMPARE(poll.value("status_bits").toArray().size(), 8);
+        QCOMPARE(poll.value("type").toString(), "6102");
+        QCOMPARE(poll.value("serial_number").toInt(), 1111111);
+        QVERIFY(QDate::fromString(poll.value("date").toString(), Qt::ISODate).isValid());
+        QCOMPARE(poll.value("result").toString(), "ok");
+    }
+
+    void writesEachGivenValueAndThePollShowsThem() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "3:10C:1111111"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        const Run write = runCli({"write", "3", "--program-dir", dir.path(), "--address", "7", "--speed",
+                                  "19200", "--status", "00000101", "--control", "10000000", "--clock",
+                                  "10:20", "--date", "29.02.24"});
+        QCOMPARE(write.exit, 0);
+        QCOMPARE(write.out, QString("registers: ok\nclock: ok\naddress: ok\n"));
+        const Run poll = runCli({"poll", "7", "--program-dir", dir.path(), "--baud", "19200", "--json"});
+        QCOMPARE(poll.exit, 0);
+        const QJsonObject read = jsonLines(poll.out).value(0);
+        QCOMPARE(read.value("device_address").toInt(), 7);
+        QCOMPARE(read.value("speed").toInt(), 19200);
+        QCOMPARE(read.value("status").toString(), "00000101");
+        QCOMPARE(read.value("control").toString(), "10000000");
+        QCOMPARE(read.value("clock").toString(), "10:20");
+        QCOMPARE(read.value("date").toString(), "2024-02-29");
+
+        // One register given: the other is written back as the device holds it.
+        QCOMPARE(
+            runCli({"write", "7", "--program-dir", dir.path(), "--baud", "19200", "--control", "00000011"})
+                .exit,
+            0);
+        const QJsonObject again =
+            jsonLines(runCli({"poll", "7", "--program-dir", dir.path(), "--baud", "19200", "--json"}).out)
+                .value(0);
+        QCOMPARE(again.value("status").toString(), "00000101");
+        QCOMPARE(again.value("control").toString(), "00000011");
+    }
+
+    // Each ending's exit code, against a device at 3 and none at 5.
+    void eachEndingHasItsExitCode_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exit");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("silent address") << QStringList{"poll", "5"} << 4 << "poll: no-answer";
+        QTest::newRow("address beyond a byte") << QStringList{"poll", "300"} << 5 << "poll: refused";
+        QTest::newRow("new address 300")
+            << QStringList{"write", "3", "--address", "300"} << 5 << "address: refused";
+        QTest::newRow("no such speed")
+            << QStringList{"write", "3", "--speed", "1234", "--address", "3"} << 5 << "address: refused";
+        QTest::newRow("no such time")
+            << QStringList{"write", "3", "--clock", "25:61"} << 5 << "clock: refused";
+        QTest::newRow("no such date")
+            << QStringList{"write", "3", "--date", "30.02.24"} << 5 << "Нет такой даты: 30.02.24";
+        QTest::newRow("flash no HEX")
+            << QStringList{"flash", "3", "@/notes.txt"} << 7 << "flash: firmware-file";
+        QTest::newRow("flash") << QStringList{"flash", "3", "@/fw.hex"} << 0 << "flash: ok";
+        QTest::newRow("flash to all") << QStringList{"flash", "--broadcast", "@/fw.hex"} << 0 << "flash: ok";
+        QTest::newRow("serial without list")
+            << QStringList{"serial", "3", "--next"} << 9 << "serial: serial-list";
+    }
+    void eachEndingHasItsExitCode() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exit);
+        QFETCH(QString, said);
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "3:10C:1111111"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        QFile hex(dir.path() + "/fw.hex");
+        QVERIFY(hex.open(QIODevice::WriteOnly));
+        hex.write(JoinLines(IntelHexImage(3)));
+        hex.close();
+        QFile notes(dir.path() + "/notes.txt");
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("not a firmware file\n");
+        notes.close();
+        arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
+        const Run run = runCli(arguments << "--program-dir" << dir.path());
+        QVERIFY2(run.exit == exit, qPrintable(QString("%1: %2 %3").arg(run.exit).arg(run.out, run.err)));
+        // The first result says it, or stderr when none was made; no other write went first.
+        const QString first = run.out.isEmpty() ? run.err : run.out.section(u'\n', 0, 0);
+        QVERIFY2(first.contains(said), qPrintable(run.out + run.err));
+    }
+
+    // The window's rule holds: a device whose number the list holds gets no other, so two devices.
+    void nextSerialNumbersFollowTheListAndAreRecordedInIt() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "3:10C:1111111", "--device", "4:10C:2222222"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        const QString listPath = dir.path() + "/SN_6102.TXT";
+        QFile list(listPath);
+        QVERIFY(list.open(QIODevice::WriteOnly));
+        list.write(EncodeCp1251(";Список серийных номеров изделия 10C\r\n;\r\n00 000 041\t01.01.2024\r\n"));
+        list.close();
+        QCOMPARE(runCli({"serial", "3", "--next", "--program-dir", dir.path()}).out.left(13),
+                 "serial 42: ok");
+        const Run second = runCli({"serial", "4", "--next", "--program-dir", dir.path(), "--json"});
+        QCOMPARE(second.exit, 0);
+        QCOMPARE(jsonLines(second.out).value(0).value("serial_number").toInt(), 43);
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(list.readAll());
+        QVERIFY2(text.contains("\n00 000 042\t") && text.contains("\n00 000 043\t"), qPrintable(text));
+        for (const auto& [address, number] : {std::pair{"3", 42}, std::pair{"4", 43}}) {
+            const Run poll = runCli({"poll", address, "--program-dir", dir.path(), "--json"});
+            QCOMPARE(jsonLines(poll.out).value(0).value("serial_number").toInt(), number);
+        }
+        // A given number the list holds is refused unwritten.
+        QCOMPARE(runCli({"serial", "4", "42", "--program-dir", dir.path()}).exit, 9);
     }
 
     void aPortThatIsNotThereExitsWithThreeAndARussianMessage() {
