@@ -1,6 +1,5 @@
 #include "cli/scan_command.h"
 
-#include "cli/cli_dialogs.h"
 #include "cli/cli_output.h"
 #include "cli/common_options.h"
 #include "cli/port_session.h"
@@ -12,6 +11,7 @@
 #include "protocol/device_speeds.h"
 #include "protocol/device_types.h"
 #include "session/session.h"
+#include "station/station_dialogs.h"
 
 #include <QCommandLineParser>
 #include <QEventLoop>
@@ -73,7 +73,9 @@ void printFind(CliOutput& output, const QString& port, const ScanFind& find, con
 // Scans one port to its end.
 StationExit scanPort(const CommonOptions& options, const QString& port, const ScanRange& range,
                      bool allSpeeds, CliOutput& output) {
-    CliDialogs dialogs(output);
+    // Every message goes to stderr as it is shown; a question is answered No.
+    StationDialogs dialogs;
+    dialogs.OnRecorded = [&output](const QString& text) { output.Message(text); };
     QJsonObject summary{{"command", "scan"}};
     const auto ended = [&](StationExit exit, const QString& message) {
         summary.insert("port", port);
@@ -133,7 +135,7 @@ StationExit scanPort(const CommonOptions& options, const QString& port, const Sc
     // A line lost under the scan ends it early: what it found is printed, the port is to blame.
     if (!session->LineFailure().isEmpty())
         return ended(StationExit::Port,
-                     dialogs.Texts().isEmpty() ? session->LineFailure() : dialogs.Texts().last());
+                     dialogs.Messages().isEmpty() ? session->LineFailure() : dialogs.Messages().last());
     const int found = scan.Finds().size();
     summary.insert("found", found);
     summary.insert("bad_checksums", scan.BadChecksums());
