@@ -13,10 +13,12 @@ void StationDialogs::showMessage(const QString& text) {
 }
 
 BoxResult StationDialogs::messageBox(const QString& text, const QString&, BoxKind, BoxButtons buttons) {
+    // The question the station asks itself about a number it has just reserved is no message of
+    // the result: it is answered, not recorded.
+    if (buttons != BoxButtons::Ok && !allowed_.isEmpty() && std::exchange(allowed_, QString()) == text)
+        return BoxResult::Ok;
     record(text);
     if (buttons == BoxButtons::Ok)
-        return BoxResult::Ok;
-    if (!allowed_.isEmpty() && std::exchange(allowed_, QString()) == text)
         return BoxResult::Ok;
     return policy_ == ConfirmPolicy::Yes ? BoxResult::Ok : BoxResult::Cancel;
 }

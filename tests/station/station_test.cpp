@@ -173,6 +173,8 @@ private slots:
         QCOMPARE(first.exit, StationExit::Ok);
         QCOMPARE(first.serialNumber, 42);
         QCOMPARE(device.serial, 42u);
+        // The station's own question about the number it reserved is no message of the result.
+        QVERIFY(!first.messages.contains(WriteMessage::SerialExists("42")));
         const StationOutcome second = rig.station.WriteSerialNext(17);
         QCOMPARE(second.exit, StationExit::Ok);
         QCOMPARE(second.serialNumber, 43);
