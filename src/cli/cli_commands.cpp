@@ -5,6 +5,8 @@
 #include "cli/flash_command.h"
 #include "cli/poll_command.h"
 #include "cli/ports_command.h"
+#include "cli/profile_command.h"
+#include "cli/run_command.h"
 #include "cli/scan_command.h"
 #include "cli/serial_command.h"
 #include "cli/write_command.h"
@@ -42,8 +44,14 @@ const QList<Command>& commands() {
         {"write", "ADDR", "Запись адреса, скорости, регистров, времени и даты.", AddWriteOptions, RunWrite},
         {"serial", "ADDR NUMBER|--next", "Запись серийного номера.", AddSerialOptions, RunSerial},
         {"flash", "ADDR FILE|--broadcast FILE", "Обновление прошивки.", AddFlashOptions, RunFlash},
-        {"profile", "save|apply ADDR FILE", "Профиль настроек устройства.", {}, {}},
-        {"run", "JOB", "Задание станции.", {}, {}},
+        {"profile",
+         "save|apply ADDR FILE",
+         "Профиль настроек устройства: сохранить с устройства или записать в него.",
+         {},
+         RunProfile},
+        {"run", "JOB --address ADDR",
+         "Задание станции: его этапы по порядку на устройстве слота, запись в файл результатов.",
+         AddRunOptions, RunJob},
     };
     return table;
 }

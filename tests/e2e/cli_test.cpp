@@ -86,7 +86,13 @@ private slots:
         QTest::newRow("no number") << QStringList{"scan", "--from", "x"} << "--from";
         QTest::newRow("parity") << QStringList{"scan", "--parity", "odd-ish"} << "--parity";
         QTest::newRow("stray argument") << QStringList{"ports", "extra"} << "Лишний аргумент: extra";
-        QTest::newRow("command not built yet") << QStringList{"run", "job.txt"} << "«run» ещё не готова";
+        QTest::newRow("run without address") << QStringList{"run", "job.txt"} << "run JOB --address ADDR";
+        QTest::newRow("run on two slots")
+            << QStringList{"run", "job.txt", "--address", "3", "--port", "/dev/a", "--port", "/dev/b"}
+            << "ещё не готовы";
+        QTest::newRow("profile without file") << QStringList{"profile", "save", "3"} << "profile save|apply";
+        QTest::newRow("profile other action")
+            << QStringList{"profile", "copy", "3", "x.profile"} << "profile save|apply";
         QTest::newRow("poll without address") << QStringList{"poll"} << "poll ADDR";
         QTest::newRow("address no number") << QStringList{"poll", "x3"} << "poll ADDR";
         QTest::newRow("write nothing") << QStringList{"write", "3"} << "Не указано, что записать";
@@ -300,6 +306,16 @@ private slots:
         QTest::newRow("flash to all") << QStringList{"flash", "--broadcast", "@/fw.hex"} << 0 << "flash: ok";
         QTest::newRow("serial without list")
             << QStringList{"serial", "3", "--next"} << 9 << "serial: serial-list";
+        QTest::newRow("profile with a bad line")
+            << QStringList{"profile", "apply", "3", "@/bad.profile"} << 11 << "bad.profile», строка 3";
+        QTest::newRow("profile not there")
+            << QStringList{"profile", "apply", "3", "@/none.profile"} << 11 << "none.profile";
+        QTest::newRow("profile of a silent address")
+            << QStringList{"profile", "save", "5", "@/saved.profile"} << 4 << "poll: no-answer";
+        QTest::newRow("profile into no folder")
+            << QStringList{"profile", "save", "3", "@/no/such/x.profile"} << 11 << "x.profile";
+        QTest::newRow("job with a bad stage")
+            << QStringList{"run", "@/bad.profile", "--address", "3"} << 11 << "bad.profile», строка 1";
     }
     void eachEndingHasItsExitCode() {
         QFETCH(QStringList, arguments);
@@ -317,6 +333,10 @@ private slots:
         QVERIFY(notes.open(QIODevice::WriteOnly));
         notes.write("not a firmware file\n");
         notes.close();
+        QFile profile(dir.path() + "/bad.profile");
+        QVERIFY(profile.open(QIODevice::WriteOnly));
+        profile.write("speed=9600\n# the registers\nstatus=0101\ncontrol=00000000\nclock=station\n");
+        profile.close();
         arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
         const Run run = runCli(arguments << "--program-dir" << dir.path());
         QVERIFY2(run.exit == exit, qPrintable(QString("%1: %2 %3").arg(run.exit).arg(run.out, run.err)));
@@ -350,6 +370,117 @@ private slots:
         }
         // A given number the list holds is refused unwritten.
         QCOMPARE(runCli({"serial", "4", "42", "--program-dir", dir.path()}).exit, 9);
+    }
+
+    // Saved from one device, applied to another: the poll shows the settings, the number stays the
+    // device's own. The profile moves the line to 19200 bit/s: only a speed written last lets the
+    // other writes reach the device.
+    void aProfileSavedFromOneDeviceIsAppliedToAnother() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "3:10C:1111111", "--device", "4:10C:2222222"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        const QString path = dir.path() + "/line3.profile";
+        QCOMPARE(runCli({"write", "3", "--program-dir", dir.path(), "--status", "00000101", "--control",
+                         "10000000"})
+                     .exit,
+                 0);
+        const Run save = runCli({"profile", "save", "3", path, "--program-dir", dir.path()});
+        QVERIFY2(save.exit == 0, qPrintable(save.out + save.err));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY2(text.endsWith("\nspeed=9600\nstatus=00000101\ncontrol=10000000\nclock=station\n"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("1111111") && !text.contains("address="));
+
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8().replace("speed=9600", "speed=19200"));
+        file.close();
+        const Run apply = runCli({"profile", "apply", "4", path, "--program-dir", dir.path()});
+        QVERIFY2(apply.exit == 0, qPrintable(apply.out + apply.err));
+        QCOMPARE(apply.out, QString("registers: ok\nclock: ok\nspeed: ok\n"));
+        const Run poll = runCli({"poll", "4", "--program-dir", dir.path(), "--baud", "19200", "--json"});
+        QCOMPARE(poll.exit, 0);
+        const QJsonObject read = jsonLines(poll.out).value(0);
+        QCOMPARE(read.value("device_address").toInt(), 4);
+        QCOMPARE(read.value("speed").toInt(), 19200);
+        QCOMPARE(read.value("status").toString(), "00000101");
+        QCOMPARE(read.value("control").toString(), "10000000");
+        QCOMPARE(read.value("serial_number").toInt(), 2222222);
+        QCOMPARE(read.value("date").toString(), QDate::currentDate().toString(Qt::ISODate));
+    }
+
+    // A whole job on one device, then one whose firmware is no HEX file: each gives one record,
+    // the second stopped at its flash with the stage's exit code.
+    void aJobRunsItsStagesInOrderAndRecordsTheDevice() {
+        QTemporaryDir dir;
+        SimProcess sim(dir.path(), {"--device", "3:10C:1111111"});
+        QVERIFY(sim.waitReady());
+        sim.WriteSettings(dir.path());
+        const auto put = [&](const QString& name, const QByteArray& bytes) {
+            QFile file(dir.path() + '/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+        put("fw.hex", JoinLines(IntelHexImage(3)));
+        put("notes.txt", "not a firmware file\n");
+        put("line3.profile", "speed=9600\nstatus=00000101\ncontrol=10000000\nclock=station\n");
+        put("SN_6102.TXT",
+            EncodeCp1251(";Список серийных номеров изделия 10C\r\n;\r\n00 000 041\t01.01.2024\r\n"));
+        const QByteArray stages =
+            "wait-app 100\napply-profile line3.profile\nset-clock now\nserial next\nverify\n";
+        put("good.job", "# the whole job\nflash fw.hex\n" + stages);
+        put("bad.job", "flash notes.txt\n" + stages);
+        const QString results = dir.path() + "/results.jsonl";
+        const QStringList common{"--address", "3",     "--slot",        "A",
+                                 "--results", results, "--program-dir", dir.path()};
+
+        const Run good = runCli(QStringList{"run", dir.path() + "/good.job"} + common);
+        QVERIFY2(good.exit == 0, qPrintable(good.out + good.err));
+        const QStringList lines = good.out.split(u'\n', Qt::SkipEmptyParts);
+        const QStringList names{"flash", "wait-app", "apply-profile", "set-clock", "serial", "verify"};
+        QCOMPARE(lines.size(), names.size());
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY2(lines[i].startsWith(names[i] + ": ok ("), qPrintable(lines[i]));
+
+        const Run bad = runCli(QStringList{"run", dir.path() + "/bad.job", "--json"} + common);
+        QCOMPARE(bad.exit, 7);
+        const QList<QJsonObject> printed = jsonLines(bad.out);
+        QCOMPARE(printed.size(), 1);
+        QCOMPARE(printed[0].value("stage").toString(), "flash");
+        QCOMPARE(printed[0].value("result").toString(), "firmware-file");
+
+        QFile file(results);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QJsonObject> records = jsonLines(QString::fromUtf8(file.readAll()));
+        QCOMPARE(records.size(), 2);
+        const QJsonObject& done = records[0];
+        QCOMPARE(done.value("slot").toString(), "A");
+        QCOMPARE(done.value("address").toString(), "03");
+        QCOMPARE(done.value("type").toString(), "6102");
+        QCOMPARE(done.value("model").toString(), "Korvanta10C");
+        QVERIFY(done.value("version_before").isDouble() && done.value("version_after").isDouble());
+        QCOMPARE(done.value("serial_number").toInt(), 42);
+        QCOMPARE(done.value("firmware_file").toString(), dir.path() + "/fw.hex");
+        QCOMPARE(done.value("firmware_sha256").toString().size(), 64);
+        QCOMPARE(done.value("exit_code").toInt(), 0);
+        const QJsonArray doneStages = done.value("stages").toArray();
+        QCOMPARE(doneStages.size(), names.size());
+        for (int i = 0; i < names.size(); ++i) {
+            QCOMPARE(doneStages[i].toObject().value("name").toString(), names[i]);
+            QCOMPARE(doneStages[i].toObject().value("result").toString(), "ok");
+        }
+        const QJsonObject& failed = records[1];
+        QCOMPARE(failed.value("exit_code").toInt(), 7);
+        QCOMPARE(failed.value("result").toString(), "firmware-file");
+        QVERIFY(failed.value("serial_number").isNull() && failed.value("version_after").isNull());
+        QCOMPARE(failed.value("stages").toArray().size(), 1);
+        QCOMPARE(failed.value("stages").toArray()[0].toObject().value("result").toString(), "firmware-file");
+        // The device still has the number the first job gave it, and the list no other.
+        const Run poll = runCli({"poll", "3", "--program-dir", dir.path(), "--json"});
+        QCOMPARE(jsonLines(poll.out).value(0).value("serial_number").toInt(), 42);
     }
 
     void aPortThatIsNotThereExitsWithThreeAndARussianMessage() {
