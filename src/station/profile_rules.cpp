@@ -49,12 +49,12 @@ StationParsed<DeviceProfile> ParseProfile(const QString& text) {
     DeviceProfile profile;
     std::map<QString, int> seenAt;
     for (const StationLine& line : SignificantLines(text)) {
-        const qsizetype equals = line.text.indexOf(QLatin1Char('='));
-        if (equals < 0)
+        const std::optional<KeyValue> pair = SplitKeyValue(line.text);
+        if (!pair)
             return Failed(line.number,
                           QStringLiteral("ожидается «ключ=значение», а стоит «%1»").arg(line.text));
-        const QString key = line.text.left(equals).trimmed();
-        const QString value = line.text.mid(equals + 1).trimmed();
+        const QString key = pair->key;
+        const QString value = pair->value;
         if (IdentityKeys.contains(key))
             return Failed(line.number,
                           QStringLiteral("«%1»: адрес и серийный номер в профиль не входят").arg(key));

@@ -16,12 +16,12 @@ StationParsed<SlotMap> ParseSlotMap(const QString& text) {
     static const QRegularExpression slotName(QStringLiteral("^[A-Za-z0-9_.-]+$"));
     SlotMap map;
     for (const StationLine& line : SignificantLines(text)) {
-        const qsizetype equals = line.text.indexOf(QLatin1Char('='));
-        if (equals < 0)
+        const std::optional<KeyValue> pair = SplitKeyValue(line.text);
+        if (!pair)
             return Failed(line.number,
                           QStringLiteral("ожидается «слот = порт», а стоит «%1»").arg(line.text));
-        const QString slot = line.text.left(equals).trimmed();
-        const QString port = line.text.mid(equals + 1).trimmed();
+        const QString slot = pair->key;
+        const QString port = pair->value;
         if (!slotName.match(slot).hasMatch())
             return Failed(line.number,
                           QStringLiteral("имя слота «%1»: только буквы, цифры, «-», «_» и «.»").arg(slot));

@@ -52,3 +52,10 @@ QString WriteStationFile(const QString& path, const QString& text) {
         return QStringLiteral("Файл «%1» не записан: %2").arg(path, file.errorString());
     return {};
 }
+
+std::optional<KeyValue> SplitKeyValue(const QString& text) {
+    const qsizetype equals = text.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return std::nullopt;
+    return KeyValue{text.left(equals).trimmed(), text.mid(equals + 1).trimmed()};
+}

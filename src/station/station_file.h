@@ -32,6 +32,13 @@ struct StationLine {
 // as LF does.
 std::vector<StationLine> SignificantLines(const QString& text);
 
+// A "key = value" line split at its first "=", both sides trimmed; nothing when it has no "=".
+struct KeyValue {
+    QString key;
+    QString value;
+};
+std::optional<KeyValue> SplitKeyValue(const QString& text);
+
 // The file's text, or an error of line 0 when it is missing, unreadable, too large or not UTF-8.
 // A UTF-8 byte order mark in front is dropped.
 StationParsed<QString> ReadStationFile(const QString& path);
