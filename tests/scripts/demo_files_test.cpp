@@ -11,12 +11,7 @@
 
 namespace {
 
-// The script beside the sources; a compiler given a relative name for this file (the build
-// cache does that) makes it relative to the build folder, where the tests run.
-QString demoFilesScript() {
-    return QFileInfo(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../../scripts/demo-files")
-        .absoluteFilePath();
-}
+QString demoFilesScript() { return QStringLiteral(KONF_SCRIPTS_DIR "/demo-files"); }
 
 class DemoFilesTest : public TempDirTest {
 protected:
