@@ -190,6 +190,12 @@ StationExit RunJob(const QCommandLineParser& parser, const CommonOptions& option
         output.Message(QStringLiteral("Укажите задание и адрес: run JOB --address ADDR."));
         return StationExit::Usage;
     }
+    // Several slots: each runs as its own process, the same command on one port.
+    const bool several = options.ports.size() > 1 || !options.slotsFile.isEmpty();
+    QList<SlotTarget> targets;
+    if (several)
+        if (const StationExit exit = slotTargets(parser, options, output, targets); exit != StationExit::Ok)
+            return exit;
     const QString resultsPath = QFileInfo(parser.isSet("results") ? parser.value("results")
                                                                   : QDir::current().filePath("results.jsonl"))
                                     .absoluteFilePath();
@@ -204,13 +210,9 @@ StationExit RunJob(const QCommandLineParser& parser, const CommonOptions& option
         }
         return StationExit::StationFile;
     }
-    if (options.ports.size() > 1 || !options.slotsFile.isEmpty()) {
-        QList<SlotTarget> targets;
-        if (const StationExit exit = slotTargets(parser, options, output, targets); exit != StationExit::Ok)
-            return exit;
+    if (several)
         return RunSlots(QFileInfo(arguments.first()).absoluteFilePath(), *address, resultsPath, targets,
                         options, output);
-    }
     return RunOnStation("run", address, options, output, [&](Station& station, const QJsonObject& json) {
         ResultRecord record;
         record.station = QSysInfo::machineHostName();
