@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
@@ -171,7 +172,8 @@ private:
         if (!message.isEmpty())
             text += QStringLiteral(" — ") + message;
         if (terminal_) {
-            slot.shown = slot.shown + QStringLiteral("; ") + text;
+            // The ending first: a long message is cut at the screen's edge, never the result.
+            slot.shown = text + QStringLiteral("; ") + slot.shown;
             redraw();
         } else if (output_.Json()) {
             output_.Result(end, {});
@@ -189,8 +191,14 @@ private:
         }
     }
 
+    // One screen line whatever the message: a line that wrapped would throw off the redraw.
     QString lineOf(const SlotState& slot) const {
-        return slot.target.slot.leftJustified(nameWidth_) + QStringLiteral("  ") + slot.shown;
+        QString line = slot.target.slot.leftJustified(nameWidth_) + QStringLiteral("  ") + slot.shown;
+        line.replace(u'\n', u' ');
+        winsize size{};
+        const int columns =
+            ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col : 80;
+        return line.left(columns - 1);
     }
 
     // Back up over the slots' lines and draw each again, erasing what was longer.
