@@ -2,17 +2,20 @@
 
 #include "cli/cli_output.h"
 #include "cli/profile_writes.h"
+#include "cli/slot_runner.h"
 #include "cli/station_port.h"
 #include "station/job_rules.h"
 #include "station/profile_rules.h"
 #include "station/results_file.h"
 #include "station/results_record.h"
+#include "station/slot_map_rules.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QSysInfo>
 #include <QTimer>
 
@@ -139,6 +142,33 @@ private:
     Written written_;
 };
 
+// The slots of a run on several: each --port a slot named as the port, or the slot map's lines.
+StationExit slotTargets(const QCommandLineParser& parser, const CommonOptions& options, CliOutput& output,
+                        QList<SlotTarget>& targets) {
+    if (parser.isSet("slot")) {
+        output.Message(QStringLiteral("--slot называет слот одного порта; у нескольких слотов имена из "
+                                      "--port или карты слотов."));
+        return StationExit::Usage;
+    }
+    if (options.slotsFile.isEmpty()) {
+        for (const QString& port : options.ports)
+            targets.append({port, port});
+        return StationExit::Ok;
+    }
+    if (!options.ports.isEmpty()) {
+        output.Message(QStringLiteral("Укажите слоты одним способом: --port или --slots."));
+        return StationExit::Usage;
+    }
+    const StationParsed<std::vector<SlotPort>> map = LoadSlotMap(options.slotsFile);
+    if (!map.value) {
+        output.Message(map.error.message);
+        return StationExit::StationFile;
+    }
+    for (const SlotPort& each : *map.value)
+        targets.append({each.slot, each.port});
+    return StationExit::Ok;
+}
+
 } // namespace
 
 void AddRunOptions(QCommandLineParser& parser) {
@@ -160,14 +190,15 @@ StationExit RunJob(const QCommandLineParser& parser, const CommonOptions& option
         output.Message(QStringLiteral("Укажите задание и адрес: run JOB --address ADDR."));
         return StationExit::Usage;
     }
-    // Several slots at once are the parallel runner's, not built yet: one slot per run for now.
-    if (options.ports.size() > 1) {
-        output.Message(QStringLiteral("Несколько слотов в одном запуске ещё не готовы: запустите run для "
-                                      "каждого порта."));
-        return StationExit::Usage;
-    }
-    const QString resultsPath =
-        parser.isSet("results") ? parser.value("results") : QDir::current().filePath("results.jsonl");
+    // Several slots: each runs as its own process, the same command on one port.
+    const bool several = options.ports.size() > 1 || !options.slotsFile.isEmpty();
+    QList<SlotTarget> targets;
+    if (several)
+        if (const StationExit exit = slotTargets(parser, options, output, targets); exit != StationExit::Ok)
+            return exit;
+    const QString resultsPath = QFileInfo(parser.isSet("results") ? parser.value("results")
+                                                                  : QDir::current().filePath("results.jsonl"))
+                                    .absoluteFilePath();
     const StationParsed<StationJob> job = LoadJob(arguments.first());
     if (!job.value) {
         output.Message(job.error.message);
@@ -179,6 +210,9 @@ StationExit RunJob(const QCommandLineParser& parser, const CommonOptions& option
         }
         return StationExit::StationFile;
     }
+    if (several)
+        return RunSlots(QFileInfo(arguments.first()).absoluteFilePath(), *address, resultsPath, targets,
+                        options, output);
     return RunOnStation("run", address, options, output, [&](Station& station, const QJsonObject& json) {
         ResultRecord record;
         record.station = QSysInfo::machineHostName();

@@ -87,9 +87,13 @@ private slots:
         QTest::newRow("parity") << QStringList{"scan", "--parity", "odd-ish"} << "--parity";
         QTest::newRow("stray argument") << QStringList{"ports", "extra"} << "Лишний аргумент: extra";
         QTest::newRow("run without address") << QStringList{"run", "job.txt"} << "run JOB --address ADDR";
-        QTest::newRow("run on two slots")
-            << QStringList{"run", "job.txt", "--address", "3", "--port", "/dev/a", "--port", "/dev/b"}
-            << "ещё не готовы";
+        QTest::newRow("one slot name for two slots")
+            << QStringList{"run", "job.txt", "--address", "3",      "--slot",
+                           "A",   "--port",  "/dev/a",    "--port", "/dev/b"}
+            << "--slot называет слот одного порта";
+        QTest::newRow("ports and a slot map")
+            << QStringList{"run", "job.txt", "--address", "3", "--slots", "map.txt", "--port", "/dev/a"}
+            << "--port или --slots";
         QTest::newRow("profile without file") << QStringList{"profile", "save", "3"} << "profile save|apply";
         QTest::newRow("profile other action")
             << QStringList{"profile", "copy", "3", "x.profile"} << "profile save|apply";
@@ -316,6 +320,9 @@ private slots:
             << QStringList{"profile", "save", "3", "@/no/such/x.profile"} << 11 << "x.profile";
         QTest::newRow("job with a bad stage")
             << QStringList{"run", "@/bad.profile", "--address", "3"} << 11 << "bad.profile», строка 1";
+        QTest::newRow("slot map with a bad line")
+            << QStringList{"run", "@/fw.hex", "--address", "3", "--slots", "@/notes.txt"} << 11
+            << "notes.txt», строка 1";
     }
     void eachEndingHasItsExitCode() {
         QFETCH(QStringList, arguments);
