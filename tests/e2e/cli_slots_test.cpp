@@ -52,7 +52,7 @@ struct Station {
             EncodeCp1251(";Список серийных номеров изделия 10C\r\n;\r\n00 000 041\t01.01.2024\r\n"));
         // The wait in the middle keeps every slot's first stage ahead of any slot's second when
         // the slots run at once; one after another they could not be.
-        put("short.job", "set-clock now\nwait-app 4000\nserial next\nverify\n");
+        put("short.job", "set-clock now\nwait-app 10000\nserial next\nverify\n");
     }
     bool ready() {
         for (const auto& sim : sims)
