@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -155,14 +156,21 @@ private slots:
         sim.WriteSettings(dir.path(), 4); // 19200 bit/s
         const Run text = runCli({"scan", "--program-dir", dir.path(), "--from", "1", "--to", "20"});
         QCOMPARE(text.exit, 0);
-        QCOMPARE(text.out, QString("3 (03h)\t19200\t6102\tKorvanta10C\t12\t01 111 111\n"
-                                   "9 (09h)\t19200\t6103\tKorvanta10C-X\t12\t02 222 222\n"));
+        // Devices are printed as they are found: one whose answer came late is asked again at
+        // the end of the pass, so the order is not the addresses'.
+        QStringList found = text.out.split(u'\n', Qt::SkipEmptyParts);
+        found.sort();
+        QCOMPARE(found, (QStringList{"3 (03h)\t19200\t6102\tKorvanta10C\t12\t01 111 111",
+                                     "9 (09h)\t19200\t6103\tKorvanta10C-X\t12\t02 222 222"}));
         QVERIFY2(text.err.contains("найдено устройств: 2"), qPrintable(text.err));
 
         const Run json = runCli({"scan", "--program-dir", dir.path(), "--to", "20", "--json"});
         QCOMPARE(json.exit, 0);
-        const QList<QJsonObject> lines = jsonLines(json.out);
+        QList<QJsonObject> lines = jsonLines(json.out);
         QCOMPARE(lines.size(), 3);
+        std::sort(lines.begin(), lines.end() - 1, [](const QJsonObject& a, const QJsonObject& b) {
+            return a.value("address").toInt() < b.value("address").toInt();
+        });
         QCOMPARE(lines[0].value("address").toInt(), 3);
         QCOMPARE(lines[0].value("speed").toInt(), 19200);
         QCOMPARE(lines[0].value("model").toString(), "Korvanta10C");
