@@ -13,11 +13,14 @@
 #include "firmware/firmware_upload.h"
 #include "link/function_codes.h"
 #include "platform/cp1251_text.h"
+#include "station/results_file.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -142,33 +145,55 @@ std::vector<std::vector<Finished>> runSlots(const std::vector<std::vector<Comman
     }
 }
 
-// The floor of one device's job from its exchange log: the loader's frames as the image makes
-// them, every other request as logged, every answer as logged, at 10 bits a character; 100 ms
-// before each request outside the loader and the pause between a clock and its date. The upload
-// is addressed and ends with the device's "finished", so the pause after a sent file and the
-// broadcast's settling do not apply.
-double floorSeconds(const QString& logPath, const QList<QByteArray>& image) {
-    double chars = BuildFirmwareFrame("01", "EA", StartRequestText)->bytes.size();
+// The floor of one device's job from its exchange log, the upload apart from the rest: the
+// loader's frames as the image makes them, every other request as logged, every answer as logged,
+// at 10 bits a character; 100 ms before each request outside the loader and the pause between a
+// clock and its date. The upload is addressed and ends with the device's "finished", so the pause
+// after a sent file and the broadcast's settling do not apply.
+struct Floor {
+    double flash = 0;
+    double other = 0;
+};
+
+Floor floorSeconds(const QString& logPath, const QList<QByteArray>& image) {
+    double flashChars = BuildFirmwareFrame("01", "EA", StartRequestText)->bytes.size();
     for (const QByteArray& line : image)
-        chars += BuildFirmwareFrame("01", "EA", line)->bytes.size();
+        flashChars += BuildFirmwareFrame("01", "EA", line)->bytes.size();
+    double otherChars = 0;
     int waitsMs = 0;
     QFile log(logPath);
     if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
-        return 0;
+        return {};
     const QString loader = Fn::Text(Fn::Loader);
     const QString clock = Fn::Text(Fn::WriteClock);
+    bool loaderAnswer = false;
     for (const QString& line : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)) {
         if (line.startsWith("RX:")) {
-            chars += line.mid(3).split(' ', Qt::SkipEmptyParts).size();
+            (loaderAnswer ? flashChars : otherChars) += line.mid(3).split(' ', Qt::SkipEmptyParts).size();
         } else if (line.startsWith("TX:")) {
             const QString frame = line.mid(3).trimmed();
-            if (frame.mid(2, 2) == loader)
+            loaderAnswer = frame.mid(2, 2) == loader;
+            if (loaderAnswer)
                 continue;
-            chars += frame.size() / 2;
+            otherChars += frame.size() / 2;
             waitsMs += SendWaitMs + (frame.mid(2, 2) == clock ? ClockDatePauseMs : 0);
         }
     }
-    return chars * 10 / Baud + waitsMs / 1000.0;
+    return {flashChars * 10 / Baud, otherChars * 10 / Baud + waitsMs / 1000.0};
+}
+
+// The seconds the device's record gives its flash; the rest of its time is the other stages, the
+// read of the device before them and the program's start.
+double recordedFlashSeconds(const std::vector<QJsonObject>& records, const QString& slot, int address) {
+    const QString hex = QString("%1").arg(address, 2, 16, QChar('0')).toUpper();
+    for (const QJsonObject& record : records) {
+        if (record.value("slot").toString() != slot || record.value("address").toString() != hex)
+            continue;
+        for (const QJsonValue& stage : record.value("stages").toArray())
+            if (stage.toObject().value("name").toString() == "flash")
+                return stage.toObject().value("duration_ms").toDouble() / 1000;
+    }
+    return 0;
 }
 
 // What a failed process said, indented under its figures.
@@ -235,6 +260,7 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
                  file("out", slot, address)});
     std::vector<double> slotSeconds;
     const auto results = runSlots(plans, slotSeconds);
+    const std::vector<QJsonObject> records = ReadResultsFile(program.path() + "/results.jsonl").records;
     const double wall = *std::max_element(slotSeconds.begin(), slotSeconds.end());
     JobFigures figures;
     figures.devicesPerHour = slotCount * options.devices / wall * 3600;
@@ -245,9 +271,13 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
         for (int device = 0; device < options.devices; ++device) {
             const Finished& done = results[slot][device];
             cpu += done.cpuSeconds;
-            const double floor = floorSeconds(file("log", slot, device + 1), image);
-            std::printf("  slot %c device %d: %.2f s, floor %.2f s, ratio %.3f (target <= 1.10), exit %d\n",
-                        'A' + slot, device + 1, done.wallSeconds, floor, done.wallSeconds / floor, done.exit);
+            const Floor floor = floorSeconds(file("log", slot, device + 1), image);
+            const double floorTotal = floor.flash + floor.other;
+            const double flash = recordedFlashSeconds(records, QString(QChar('A' + slot)), device + 1);
+            std::printf("  slot %c device %d: %.2f s, floor %.2f s, ratio %.3f (target <= 1.10), exit %d; "
+                        "flash %.2f s (floor %.2f), the rest %.2f s (floor %.2f)\n",
+                        'A' + slot, device + 1, done.wallSeconds, floorTotal, done.wallSeconds / floorTotal,
+                        done.exit, flash, floor.flash, done.wallSeconds - flash, floor.other);
             if (done.exit != 0) {
                 figures.ok = false;
                 printOutput(file("out", slot, device + 1));
