@@ -18,7 +18,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -61,9 +60,6 @@ struct SimSlot {
             options << "--device" << QString("%1:10C:%2").arg(address).arg(5000000 + index * 1000 + address);
         sim = std::make_unique<SimProcess>(dir.path(), options);
     }
-    // Every simulator's link has the same last part, which names the port's lock file: the slots
-    // are given the pseudo-terminals themselves.
-    QString port() const { return QFileInfo(sim->linkPath).symLinkTarget(); }
     QTemporaryDir dir;
     std::unique_ptr<SimProcess> sim;
 };
@@ -254,7 +250,7 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
         for (int address = 1; address <= options.devices; ++address)
             plans[slot].push_back(
                 {{"run", program.path() + "/station.job", "--address", QString::number(address), "--port",
-                  sims[slot]->port(), "--slot", QString(QChar('A' + slot)), "--results",
+                  sims[slot]->sim->linkPath, "--slot", QString(QChar('A' + slot)), "--results",
                   program.path() + "/results.jsonl", "--program-dir", program.path(), "--log",
                   file("log", slot, address)},
                  file("out", slot, address)});
@@ -303,7 +299,7 @@ bool runSerials(const Options& options) {
     for (int slot = 0; slot < SlotCount; ++slot)
         for (int address = 1; address <= options.serials; ++address)
             plans[slot].push_back({{"serial", QString::number(address), "--next", "--port",
-                                    sims[slot]->port(), "--program-dir", program.path()},
+                                    sims[slot]->sim->linkPath, "--program-dir", program.path()},
                                    QString("%1/out-%2-%3.txt").arg(program.path()).arg(slot).arg(address)});
     std::vector<double> slotSeconds;
     const auto results = runSlots(plans, slotSeconds);
