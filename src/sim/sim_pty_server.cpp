@@ -243,13 +243,11 @@ void SimPtyServer::writeStream(SimLineClock::time_point now) {
 }
 
 // Bytes the client did not read before it closed the slave would reach the next client, which a
-// serial line never does: answers still on their way are lost with the closed port. What a client
-// wrote stays: the next client may have opened the slave and sent its request already, before the
-// hang-up was seen here, and a device on a line hears a request whoever's port sent it.
+// serial line never does: answers still on their way are lost with the closed port.
 void SimPtyServer::clientGone() {
     clientAway_ = true;
     pacer_.clear();
-    ::tcflush(master_, TCOFLUSH);
+    ::tcflush(master_, TCIOFLUSH);
 }
 
 int SimPtyServer::lineBaud() const {
