@@ -1,5 +1,6 @@
 // konfigurator-cli's run on several slots at once: each slot a korvanta-sim on its own
 // pseudo-terminal, the slots sharing one program directory, serial list and results file.
+#include "cli_process.h"
 #include "platform/cp1251_text.h"
 #include "sim_process.h"
 
@@ -13,31 +14,6 @@
 #include <memory>
 
 namespace {
-
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& arguments) {
-    QProcess cli;
-    cli.start(KONFIGURATOR_CLI_BIN, arguments);
-    Run run;
-    if (!cli.waitForFinished(180000) || cli.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exit = cli.exitCode();
-    run.out = QString::fromUtf8(cli.readAllStandardOutput());
-    run.err = QString::fromUtf8(cli.readAllStandardError());
-    return run;
-}
-
-QList<QJsonObject> jsonLines(const QString& text) {
-    QList<QJsonObject> objects;
-    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
-        objects.append(QJsonDocument::fromJson(line.toUtf8()).object());
-    return objects;
-}
 
 // A station: a program directory with a serial list and a job, and one simulated device (at
 // address 3, type 10C) per slot, each on its own pseudo-terminal.
@@ -75,7 +51,7 @@ struct Station {
         QFile file(path("results.jsonl"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return jsonLines(QString::fromUtf8(file.readAll()));
+        return JsonLines(QString::fromUtf8(file.readAll()));
     }
 
     QTemporaryDir dir;
@@ -103,7 +79,7 @@ private slots:
         for (const auto& sim : station.sims)
             arguments << "--port" << (ports << sim->linkPath).last();
 
-        const Run run = runCli(arguments);
+        const CliRun run = RunCli(arguments);
         QVERIFY2(run.exit == 0, qPrintable(run.out + run.err));
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
         int lastFirstStage = -1;
@@ -142,13 +118,14 @@ private slots:
         Station station(2);
         QVERIFY(station.ready());
         const QString missing = station.path("ttyUSB-gone");
-        const Run run = runCli(station.run() << "--json"
-                                             << "--port" << missing << "--port" << station.sims[0]->linkPath
-                                             << "--port" << station.sims[1]->linkPath);
+        const CliRun run =
+            RunCli(station.run() << "--json"
+                                 << "--port" << missing << "--port" << station.sims[0]->linkPath << "--port"
+                                 << station.sims[1]->linkPath);
         QVERIFY2(run.exit == 3, qPrintable(run.out + run.err));
         QHash<QString, int> endOf;
         QJsonObject summary;
-        for (const QJsonObject& line : jsonLines(run.out)) {
+        for (const QJsonObject& line : JsonLines(run.out)) {
             if (line.value("slot_end").toBool())
                 endOf.insert(line.value("slot").toString(), line.value("exit").toInt());
             if (line.contains("summary"))
@@ -174,7 +151,7 @@ private slots:
         station.put("station.slots", QStringLiteral("# два гнезда\nA = %1\nB = %2\n")
                                          .arg(station.sims[0]->linkPath, station.sims[1]->linkPath)
                                          .toUtf8());
-        const Run run = runCli(station.run() << "--slots" << station.path("station.slots"));
+        const CliRun run = RunCli(station.run() << "--slots" << station.path("station.slots"));
         QVERIFY2(run.exit == 0, qPrintable(run.out + run.err));
         const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
         QVERIFY2(lineOf(lines, "A", "verify ok") >= 0 && lineOf(lines, "B", "verify ok") >= 0,

@@ -1,5 +1,6 @@
 // konfigurator-cli as a line's scripts run it: its own process, against korvanta-sim on a
 // pseudo-terminal, judged by its exit code, stdout and stderr.
+#include "cli_process.h"
 #include "intel_hex_image.h"
 #include "platform/cp1251_text.h"
 #include "sim_process.h"
@@ -17,39 +18,6 @@
 
 namespace {
 
-struct Run {
-    int exit = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& arguments) {
-    QProcess cli;
-    cli.start(KONFIGURATOR_CLI_BIN, arguments);
-    Run run;
-    if (!cli.waitForFinished(120000) || cli.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exit = cli.exitCode();
-    run.out = QString::fromUtf8(cli.readAllStandardOutput());
-    run.err = QString::fromUtf8(cli.readAllStandardError());
-    return run;
-}
-
-// Every stdout line as a JSON object; a line that is none fails the test.
-QList<QJsonObject> jsonLines(const QString& out) {
-    QList<QJsonObject> objects;
-    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject()) {
-            qWarning("not a JSON object: %s", qPrintable(line));
-            return {};
-        }
-        objects.append(document.object());
-    }
-    return objects;
-}
-
 const QStringList Commands{"ports", "scan", "poll", "write", "serial", "flash", "profile", "run"};
 
 } // namespace
@@ -59,20 +27,20 @@ class CliTest : public QObject {
 
 private slots:
     void helpNamesEveryCommandAndEachCommandHasItsOwn() {
-        const Run program = runCli({"--help"});
+        const CliRun program = RunCli({"--help"});
         QCOMPARE(program.exit, 0);
         for (const QString& command : Commands)
             QVERIFY2(program.out.contains("\n  " + command + " "), qPrintable(command));
         QVERIFY(program.out.contains(" 3  port\n"));
         for (const QString& command : Commands) {
-            const Run help = runCli({command, "--help"});
+            const CliRun help = RunCli({command, "--help"});
             QCOMPARE(help.exit, 0);
             QVERIFY2(help.out.startsWith("Использование: konfigurator-cli " + command + " "),
                      qPrintable(help.out));
             for (const char* option : {"--port", "--json", "--log", "--baud", "--program-dir"})
                 QVERIFY2(help.out.contains(option), option);
         }
-        const Run scan = runCli({"scan", "--help"});
+        const CliRun scan = RunCli({"scan", "--help"});
         for (const char* option : {"--from", "--to", "--all-speeds", "--extra-wait"})
             QVERIFY2(scan.out.contains(option), option);
     }
@@ -116,7 +84,7 @@ private slots:
         QTemporaryDir dir;
         if (!arguments.isEmpty())
             arguments << "--program-dir" << dir.path();
-        const Run run = runCli(arguments);
+        const CliRun run = RunCli(arguments);
         QCOMPARE(run.exit, 2);
         QVERIFY2(run.err.contains(said), qPrintable(run.err));
         QCOMPARE(run.out, QString());
@@ -133,9 +101,9 @@ private slots:
         for (const QStringList& arguments : {QStringList{"ports", "--json", "--program-dir", dir.path()},
                                              QStringList{"ports", "--json", "--program-dir",
                                                          dir.path() + "/none", "--port", sim.linkPath}}) {
-            const Run run = runCli(arguments);
+            const CliRun run = RunCli(arguments);
             QCOMPARE(run.exit, 0);
-            const QList<QJsonObject> ports = jsonLines(run.out);
+            const QList<QJsonObject> ports = JsonLines(run.out);
             QVERIFY(!ports.isEmpty());
             int listed = 0;
             for (const QJsonObject& port : ports) {
@@ -154,7 +122,7 @@ private slots:
                        {"--device", "3:10C:1111111", "--device", "9:10C-X:2222222", "--baud", "19200"});
         QVERIFY(sim.waitReady());
         sim.WriteSettings(dir.path(), 4); // 19200 bit/s
-        const Run text = runCli({"scan", "--program-dir", dir.path(), "--from", "1", "--to", "20"});
+        const CliRun text = RunCli({"scan", "--program-dir", dir.path(), "--from", "1", "--to", "20"});
         QCOMPARE(text.exit, 0);
         // Devices are printed as they are found: one whose answer came late is asked again at
         // the end of the pass, so the order is not the addresses'.
@@ -164,9 +132,9 @@ private slots:
                                      "9 (09h)\t19200\t6103\tKorvanta10C-X\t12\t02 222 222"}));
         QVERIFY2(text.err.contains("найдено устройств: 2"), qPrintable(text.err));
 
-        const Run json = runCli({"scan", "--program-dir", dir.path(), "--to", "20", "--json"});
+        const CliRun json = RunCli({"scan", "--program-dir", dir.path(), "--to", "20", "--json"});
         QCOMPARE(json.exit, 0);
-        QList<QJsonObject> lines = jsonLines(json.out);
+        QList<QJsonObject> lines = JsonLines(json.out);
         QCOMPARE(lines.size(), 3);
         std::sort(lines.begin(), lines.end() - 1, [](const QJsonObject& a, const QJsonObject& b) {
             return a.value("address").toInt() < b.value("address").toInt();
@@ -190,13 +158,13 @@ private slots:
         QVERIFY(sim.waitReady());
         sim.WriteSettings(dir.path(), 2);
         const QStringList scan{"scan", "--program-dir", dir.path(), "--from", "4", "--to", "6"};
-        const Run atSettings = runCli(scan);
+        const CliRun atSettings = RunCli(scan);
         QCOMPARE(atSettings.exit, 0);
         QCOMPARE(atSettings.out, QString());
-        const Run atOption = runCli(scan + QStringList{"--baud", "19200", "--port", sim.linkPath});
+        const CliRun atOption = RunCli(scan + QStringList{"--baud", "19200", "--port", sim.linkPath});
         QCOMPARE(atOption.exit, 0);
         QVERIFY2(atOption.out.startsWith("5 (05h)\t19200\t"), qPrintable(atOption.out));
-        const Run allSpeeds = runCli(scan + QStringList{"--all-speeds"});
+        const CliRun allSpeeds = RunCli(scan + QStringList{"--all-speeds"});
         QCOMPARE(allSpeeds.exit, 0);
         QVERIFY2(allSpeeds.out.startsWith("5 (05h)\t19200\t"), qPrintable(allSpeeds.out));
     }
@@ -212,14 +180,14 @@ private slots:
         QVERIFY(log.open(QIODevice::WriteOnly));
         log.write("TX:  earlier line\n");
         log.close();
-        const Run run = runCli({"scan", "--program-dir", dir.path(), "--to", "4", "--log", logPath});
+        const CliRun run = RunCli({"scan", "--program-dir", dir.path(), "--to", "4", "--log", logPath});
         QCOMPARE(run.exit, 0);
         QVERIFY(run.out.startsWith("3 (03h)"));
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(), QByteArray("TX:  earlier line\n"));
 
-        const Run unwritable =
-            runCli({"scan", "--program-dir", dir.path(), "--log", dir.path() + "/no/such/x.log"});
+        const CliRun unwritable =
+            RunCli({"scan", "--program-dir", dir.path(), "--log", dir.path() + "/no/such/x.log"});
         QCOMPARE(unwritable.exit, 2);
         QVERIFY2(unwritable.err.contains("Cannot create file"), qPrintable(unwritable.err));
     }
@@ -230,7 +198,7 @@ private slots:
         QVERIFY(sim.waitReady());
         sim.WriteSettings(dir.path());
         const QString logPath = dir.path() + "/exchange.log";
-        const Run text = runCli({"poll", "3", "--program-dir", dir.path(), "--log", logPath});
+        const CliRun text = RunCli({"poll", "3", "--program-dir", dir.path(), "--log", logPath});
         QCOMPARE(text.exit, 0);
         const QStringList lines = text.out.split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.mid(0, 8),
@@ -250,9 +218,9 @@ private slots:
         QVERIFY2(logged[2].startsWith("TX:  032B"), qPrintable(logged[2]));
         QVERIFY2(logged[7].startsWith("RX:  03 61"), qPrintable(logged[7]));
 
-        const Run json = runCli({"poll", "3", "--program-dir", dir.path(), "--json"});
+        const CliRun json = RunCli({"poll", "3", "--program-dir", dir.path(), "--json"});
         QCOMPARE(json.exit, 0);
-        const QList<QJsonObject> objects = jsonLines(json.out);
+        const QList<QJsonObject> objects = JsonLines(json.out);
         QCOMPARE(objects.size(), 1);
         const QJsonObject& poll = objects[0];
         QCOMPARE(poll.value("device_address").toInt(), 3);
@@ -270,14 +238,14 @@ private slots:
         SimProcess sim(dir.path(), {"--device", "3:10C:1111111"});
         QVERIFY(sim.waitReady());
         sim.WriteSettings(dir.path());
-        const Run write = runCli({"write", "3", "--program-dir", dir.path(), "--address", "7", "--speed",
-                                  "19200", "--status", "00000101", "--control", "10000000", "--clock",
-                                  "10:20", "--date", "29.02.24"});
+        const CliRun write = RunCli({"write", "3", "--program-dir", dir.path(), "--address", "7", "--speed",
+                                     "19200", "--status", "00000101", "--control", "10000000", "--clock",
+                                     "10:20", "--date", "29.02.24"});
         QCOMPARE(write.exit, 0);
         QCOMPARE(write.out, QString("registers: ok\nclock: ok\naddress: ok\n"));
-        const Run poll = runCli({"poll", "7", "--program-dir", dir.path(), "--baud", "19200", "--json"});
+        const CliRun poll = RunCli({"poll", "7", "--program-dir", dir.path(), "--baud", "19200", "--json"});
         QCOMPARE(poll.exit, 0);
-        const QJsonObject read = jsonLines(poll.out).value(0);
+        const QJsonObject read = JsonLines(poll.out).value(0);
         QCOMPARE(read.value("device_address").toInt(), 7);
         QCOMPARE(read.value("speed").toInt(), 19200);
         QCOMPARE(read.value("status").toString(), "00000101");
@@ -287,11 +255,11 @@ private slots:
 
         // One register given: the other is written back as the device holds it.
         QCOMPARE(
-            runCli({"write", "7", "--program-dir", dir.path(), "--baud", "19200", "--control", "00000011"})
+            RunCli({"write", "7", "--program-dir", dir.path(), "--baud", "19200", "--control", "00000011"})
                 .exit,
             0);
         const QJsonObject again =
-            jsonLines(runCli({"poll", "7", "--program-dir", dir.path(), "--baud", "19200", "--json"}).out)
+            JsonLines(RunCli({"poll", "7", "--program-dir", dir.path(), "--baud", "19200", "--json"}).out)
                 .value(0);
         QCOMPARE(again.value("status").toString(), "00000101");
         QCOMPARE(again.value("control").toString(), "00000011");
@@ -353,7 +321,7 @@ private slots:
         profile.write("speed=9600\n# the registers\nstatus=0101\ncontrol=00000000\nclock=station\n");
         profile.close();
         arguments.replaceInStrings(QRegularExpression("^@"), dir.path());
-        const Run run = runCli(arguments << "--program-dir" << dir.path());
+        const CliRun run = RunCli(arguments << "--program-dir" << dir.path());
         QVERIFY2(run.exit == exit, qPrintable(QString("%1: %2 %3").arg(run.exit).arg(run.out, run.err)));
         // The first result says it, or stderr when none was made; no other write went first.
         const QString first = run.out.isEmpty() ? run.err : run.out.section(u'\n', 0, 0);
@@ -371,20 +339,20 @@ private slots:
         QVERIFY(list.open(QIODevice::WriteOnly));
         list.write(EncodeCp1251(";Список серийных номеров изделия 10C\r\n;\r\n00 000 041\t01.01.2024\r\n"));
         list.close();
-        QCOMPARE(runCli({"serial", "3", "--next", "--program-dir", dir.path()}).out.left(13),
+        QCOMPARE(RunCli({"serial", "3", "--next", "--program-dir", dir.path()}).out.left(13),
                  "serial 42: ok");
-        const Run second = runCli({"serial", "4", "--next", "--program-dir", dir.path(), "--json"});
+        const CliRun second = RunCli({"serial", "4", "--next", "--program-dir", dir.path(), "--json"});
         QCOMPARE(second.exit, 0);
-        QCOMPARE(jsonLines(second.out).value(0).value("serial_number").toInt(), 43);
+        QCOMPARE(JsonLines(second.out).value(0).value("serial_number").toInt(), 43);
         QVERIFY(list.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(list.readAll());
         QVERIFY2(text.contains("\n00 000 042\t") && text.contains("\n00 000 043\t"), qPrintable(text));
         for (const auto& [address, number] : {std::pair{"3", 42}, std::pair{"4", 43}}) {
-            const Run poll = runCli({"poll", address, "--program-dir", dir.path(), "--json"});
-            QCOMPARE(jsonLines(poll.out).value(0).value("serial_number").toInt(), number);
+            const CliRun poll = RunCli({"poll", address, "--program-dir", dir.path(), "--json"});
+            QCOMPARE(JsonLines(poll.out).value(0).value("serial_number").toInt(), number);
         }
         // A given number the list holds is refused unwritten.
-        QCOMPARE(runCli({"serial", "4", "42", "--program-dir", dir.path()}).exit, 9);
+        QCOMPARE(RunCli({"serial", "4", "42", "--program-dir", dir.path()}).exit, 9);
     }
 
     // Saved from one device, applied to another: the poll shows the settings, the number stays the
@@ -396,11 +364,11 @@ private slots:
         QVERIFY(sim.waitReady());
         sim.WriteSettings(dir.path());
         const QString path = dir.path() + "/line3.profile";
-        QCOMPARE(runCli({"write", "3", "--program-dir", dir.path(), "--status", "00000101", "--control",
+        QCOMPARE(RunCli({"write", "3", "--program-dir", dir.path(), "--status", "00000101", "--control",
                          "10000000"})
                      .exit,
                  0);
-        const Run save = runCli({"profile", "save", "3", path, "--program-dir", dir.path()});
+        const CliRun save = RunCli({"profile", "save", "3", path, "--program-dir", dir.path()});
         QVERIFY2(save.exit == 0, qPrintable(save.out + save.err));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -413,12 +381,12 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8().replace("speed=9600", "speed=19200"));
         file.close();
-        const Run apply = runCli({"profile", "apply", "4", path, "--program-dir", dir.path()});
+        const CliRun apply = RunCli({"profile", "apply", "4", path, "--program-dir", dir.path()});
         QVERIFY2(apply.exit == 0, qPrintable(apply.out + apply.err));
         QCOMPARE(apply.out, QString("registers: ok\nclock: ok\nspeed: ok\n"));
-        const Run poll = runCli({"poll", "4", "--program-dir", dir.path(), "--baud", "19200", "--json"});
+        const CliRun poll = RunCli({"poll", "4", "--program-dir", dir.path(), "--baud", "19200", "--json"});
         QCOMPARE(poll.exit, 0);
-        const QJsonObject read = jsonLines(poll.out).value(0);
+        const QJsonObject read = JsonLines(poll.out).value(0);
         QCOMPARE(read.value("device_address").toInt(), 4);
         QCOMPARE(read.value("speed").toInt(), 19200);
         QCOMPARE(read.value("status").toString(), "00000101");
@@ -452,7 +420,7 @@ private slots:
         const QStringList common{"--address", "3",     "--slot",        "A",
                                  "--results", results, "--program-dir", dir.path()};
 
-        const Run good = runCli(QStringList{"run", dir.path() + "/good.job"} + common);
+        const CliRun good = RunCli(QStringList{"run", dir.path() + "/good.job"} + common);
         QVERIFY2(good.exit == 0, qPrintable(good.out + good.err));
         const QStringList lines = good.out.split(u'\n', Qt::SkipEmptyParts);
         const QStringList names{"flash", "wait-app", "apply-profile", "set-clock", "serial", "verify"};
@@ -460,16 +428,16 @@ private slots:
         for (int i = 0; i < names.size(); ++i)
             QVERIFY2(lines[i].startsWith(names[i] + ": ok ("), qPrintable(lines[i]));
 
-        const Run bad = runCli(QStringList{"run", dir.path() + "/bad.job", "--json"} + common);
+        const CliRun bad = RunCli(QStringList{"run", dir.path() + "/bad.job", "--json"} + common);
         QCOMPARE(bad.exit, 7);
-        const QList<QJsonObject> printed = jsonLines(bad.out);
+        const QList<QJsonObject> printed = JsonLines(bad.out);
         QCOMPARE(printed.size(), 1);
         QCOMPARE(printed[0].value("stage").toString(), "flash");
         QCOMPARE(printed[0].value("result").toString(), "firmware-file");
 
         QFile file(results);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QList<QJsonObject> records = jsonLines(QString::fromUtf8(file.readAll()));
+        const QList<QJsonObject> records = JsonLines(QString::fromUtf8(file.readAll()));
         QCOMPARE(records.size(), 2);
         const QJsonObject& done = records[0];
         QCOMPARE(done.value("slot").toString(), "A");
@@ -494,20 +462,20 @@ private slots:
         QCOMPARE(failed.value("stages").toArray().size(), 1);
         QCOMPARE(failed.value("stages").toArray()[0].toObject().value("result").toString(), "firmware-file");
         // The device still has the number the first job gave it, and the list no other.
-        const Run poll = runCli({"poll", "3", "--program-dir", dir.path(), "--json"});
-        QCOMPARE(jsonLines(poll.out).value(0).value("serial_number").toInt(), 42);
+        const CliRun poll = RunCli({"poll", "3", "--program-dir", dir.path(), "--json"});
+        QCOMPARE(JsonLines(poll.out).value(0).value("serial_number").toInt(), 42);
     }
 
     void aPortThatIsNotThereExitsWithThreeAndARussianMessage() {
         QTemporaryDir dir;
         const QString missing = dir.path() + "/ttyUSB-gone";
-        const Run text = runCli({"scan", "--program-dir", dir.path(), "--port", missing});
+        const CliRun text = RunCli({"scan", "--program-dir", dir.path(), "--port", missing});
         QCOMPARE(text.exit, 3);
         QVERIFY2(text.err.contains("Порт " + missing + " не открылся"), qPrintable(text.err));
         QCOMPARE(text.out, QString());
-        const Run json = runCli({"scan", "--program-dir", dir.path(), "--port", missing, "--json"});
+        const CliRun json = RunCli({"scan", "--program-dir", dir.path(), "--port", missing, "--json"});
         QCOMPARE(json.exit, 3);
-        const QList<QJsonObject> lines = jsonLines(json.out);
+        const QList<QJsonObject> lines = JsonLines(json.out);
         QCOMPARE(lines.size(), 1);
         QCOMPARE(lines[0].value("exit").toInt(), 3);
         QCOMPARE(lines[0].value("result").toString(), "port");
