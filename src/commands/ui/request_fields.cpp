@@ -83,10 +83,6 @@ RequestFields::RequestFields(QWidget* addressParent, QWidget* fieldsParent, Fram
     EditData->SetColorRule(acceptableColor(RequestField::Data, nullptr));
 }
 
-void RequestFields::showAcceptable(EditField* edit, bool acceptable) {
-    edit->SetColor(acceptable ? WindowColor() : ErrorColor());
-}
-
 void RequestFields::EditAdres1KeyPress(QChar& key) {
     key = FilterRequestKey(RequestField::Address, CheckBoxHEXAdr->isChecked(), EditAdres->Text(), key);
 }
@@ -95,7 +91,7 @@ void RequestFields::EditAdres1KeyUp() {
     const QString text = EditAdres->Text();
     const bool hex = CheckBoxHEXAdr->isChecked();
     const bool acceptable = RequestTextAcceptable(RequestField::Address, hex, text);
-    showAcceptable(EditAdres, acceptable);
+    EditAdres->ApplyColorRule();
     if (text.isEmpty() || !acceptable)
         return;
     // The spinner keeps to its range: a decimal address above 255 puts it at 255.
@@ -129,9 +125,7 @@ void RequestFields::ComboboxCommandKeyPress(QChar& key) {
 }
 
 void RequestFields::ComboboxCommandKeyUp() {
-    showAcceptable(ComboboxCommand,
-                   RequestTextAcceptable(RequestField::Command, CheckBoxHEXCommand->isChecked(),
-                                         ComboboxCommand->Text()));
+    ComboboxCommand->ApplyColorRule();
 }
 
 void RequestFields::CheckBoxHEXCommandClick() {
@@ -143,7 +137,7 @@ void RequestFields::EditDataKeyPress(QChar& key) {
 }
 
 void RequestFields::EditDataKeyUp() {
-    showAcceptable(EditData, RequestTextAcceptable(RequestField::Data, true, EditData->Text()));
+    EditData->ApplyColorRule();
 }
 
 std::optional<QString> RequestFields::readByteHex(const EditField* edit, const QCheckBox* hexBox,

@@ -58,7 +58,6 @@ private:
     std::optional<QString> readByteHex(const EditField* edit, const QCheckBox* hexBox,
                                        const QString& tooBigMessage);
     void switchBase(EditField* edit, QCheckBox* hexBox);
-    void showAcceptable(EditField* edit, bool acceptable);
     template <typename Fn> void guarded(Fn&& handler);
 
     FrameSender& sender_;
