@@ -1,13 +1,13 @@
 #pragma once
 // Holds the answers going out on a line that has no speed of its own (a pseudo-terminal) and
-// lets each byte go only when it would have been sent at the line speed.
+// lets each piece of an answer go, whole, only when its last byte would have been sent at the
+// line speed.
 #include "sim/sim_bus.h"
 #include "sim/sim_line_clock.h"
 
 #include <QByteArray>
 #include <deque>
 #include <optional>
-#include <utility>
 
 class SimPacer {
 public:
@@ -23,5 +23,10 @@ public:
     void clear() { pending_.clear(); }
 
 private:
-    std::deque<std::pair<SimLineClock::time_point, char>> pending_;
+    struct Pending {
+        SimLineClock::time_point due;    // when the byte's piece is written
+        SimLineClock::time_point onWire; // when the byte itself starts on the line
+        char byte;
+    };
+    std::deque<Pending> pending_;
 };

@@ -55,16 +55,27 @@ TEST(SimFrameSplitter, GarbageIsTakenAsOneFrameAfterTheIdleGap) {
     EXPECT_EQ(SimFrameSplitter::idleGap(0.1), simMs(2));
 }
 
-TEST(SimPacer, BytesGoOutOneCharacterTimeApart) {
+TEST(SimPacer, AnAnswerGoesWholeWhenItsLastByteIsDue) {
     SimPacer pacer;
     const auto t = SimLineClock::now();
     pacer.schedule(SimReply{QByteArray("abcdefghi"), 2, 0, 0}, t, 1.0);
-    EXPECT_EQ(pacer.nextDue(), t + simMs(3));
-    EXPECT_TRUE(pacer.takeDue(t + simMs(2.5)).isEmpty());
-    EXPECT_EQ(pacer.takeDue(t + simMs(7.5)), "abcde");
-    pacer.putBack("de", t + simMs(7.5));
-    EXPECT_EQ(pacer.takeDue(t + simMs(20)), "defghi");
+    EXPECT_EQ(pacer.nextDue(), t + simMs(11));
+    EXPECT_TRUE(pacer.takeDue(t + simMs(10.5)).isEmpty());
+    EXPECT_EQ(pacer.takeDue(t + simMs(11)), "abcdefghi");
+    pacer.putBack("hi", t + simMs(12));
+    EXPECT_EQ(pacer.takeDue(t + simMs(12)), "hi");
     EXPECT_FALSE(pacer.nextDue());
+}
+
+TEST(SimPacer, EachPieceOfAChunkedAnswerGoesWholeAfterItsGap) {
+    SimPacer pacer;
+    const auto t = SimLineClock::now();
+    pacer.schedule(SimReply{QByteArray("abcde"), 2, 2, 10}, t, 1.0);
+    EXPECT_TRUE(pacer.takeDue(t + simMs(3.5)).isEmpty());
+    EXPECT_EQ(pacer.takeDue(t + simMs(4)), "ab");
+    EXPECT_TRUE(pacer.takeDue(t + simMs(15)).isEmpty());
+    EXPECT_EQ(pacer.takeDue(t + simMs(16)), "cd");
+    EXPECT_EQ(pacer.takeDue(t + simMs(27)), "e");
 }
 
 TEST(SimPacer, UnpacedAnswerGoesAtOnceAndQueuesBehindTheLast) {
