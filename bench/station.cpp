@@ -259,9 +259,15 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
     const std::vector<QJsonObject> records = ReadResultsFile(program.path() + "/results.jsonl").records;
     const double wall = *std::max_element(slotSeconds.begin(), slotSeconds.end());
     JobFigures figures;
-    figures.devicesPerHour = slotCount * options.devices / wall * 3600;
-    std::printf("%d slot%s, %d device(s) each, %d records: %.1f s, %.0f devices/h\n", slotCount,
-                slotCount == 1 ? "" : "s", options.devices, options.records, wall, figures.devicesPerHour);
+    // Only the devices done count; a failed one is printed with what its run said.
+    int done = 0;
+    for (const auto& slot : results)
+        done += static_cast<int>(
+            std::count_if(slot.begin(), slot.end(), [](const Finished& f) { return f.exit == 0; }));
+    figures.devicesPerHour = done / wall * 3600;
+    std::printf("%d slot%s, %d device(s) each, %d records: %.1f s, %d of %d done, %.0f devices/h\n",
+                slotCount, slotCount == 1 ? "" : "s", options.devices, options.records, wall, done,
+                slotCount * options.devices, figures.devicesPerHour);
     for (int slot = 0; slot < slotCount; ++slot) {
         double cpu = 0;
         for (int device = 0; device < options.devices; ++device) {
