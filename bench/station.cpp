@@ -259,9 +259,15 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
     const std::vector<QJsonObject> records = ReadResultsFile(program.path() + "/results.jsonl").records;
     const double wall = *std::max_element(slotSeconds.begin(), slotSeconds.end());
     JobFigures figures;
-    figures.devicesPerHour = slotCount * options.devices / wall * 3600;
-    std::printf("%d slot%s, %d device(s) each, %d records: %.1f s, %.0f devices/h\n", slotCount,
-                slotCount == 1 ? "" : "s", options.devices, options.records, wall, figures.devicesPerHour);
+    // Only the devices done count; a failed one is printed with what its run said.
+    int done = 0;
+    for (const auto& slot : results)
+        done += static_cast<int>(
+            std::count_if(slot.begin(), slot.end(), [](const Finished& f) { return f.exit == 0; }));
+    figures.devicesPerHour = done / wall * 3600;
+    std::printf("%d slot%s, %d device(s) each, %d records: %.1f s, %d of %d done, %.0f devices/h\n",
+                slotCount, slotCount == 1 ? "" : "s", options.devices, options.records, wall, done,
+                slotCount * options.devices, figures.devicesPerHour);
     for (int slot = 0; slot < slotCount; ++slot) {
         double cpu = 0;
         for (int device = 0; device < options.devices; ++device) {
@@ -286,8 +292,9 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
 }
 
 // Four slots each taking the next number `serials` times, each time for another device (a device
-// whose number the list holds gets no other); then the list must hold each new number once, all
-// of them following one another.
+// whose number the list holds gets no other). Never one number twice: the numbers the runs gave
+// differ and so do the list's entries. None lost: each number given is in the list, and the list's
+// new entries follow one another from the highest before. A run that failed (printed) gave none.
 bool runSerials(const Options& options) {
     constexpr int SlotCount = 4;
     std::vector<std::unique_ptr<SimSlot>> sims;
@@ -304,28 +311,37 @@ bool runSerials(const Options& options) {
     std::vector<double> slotSeconds;
     const auto results = runSlots(plans, slotSeconds);
     int failed = 0;
+    std::vector<int> given;
     for (int slot = 0; slot < SlotCount; ++slot)
-        for (int device = 0; device < options.serials; ++device)
-            if (results[slot][device].exit != 0 && ++failed <= 3)
+        for (int device = 0; device < options.serials; ++device) {
+            QFile output(plans[slot][device].output);
+            const QByteArray said = output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
+            if (results[slot][device].exit == 0 && said.startsWith("serial ") && said.contains(": ok"))
+                given.push_back(said.mid(7, said.indexOf(':') - 7).toInt());
+            else if (++failed <= 3)
                 printOutput(plans[slot][device].output);
+        }
 
-    std::vector<int> numbers;
+    std::vector<int> entries;
     for (const QString& line : ReadCp1251Lines(program.path() + "/SN_6102.TXT"))
         if (!line.startsWith(';') && !line.isEmpty())
-            numbers.push_back(line.left(10).remove(' ').toInt());
-    numbers.erase(std::remove(numbers.begin(), numbers.end(), ListHighest), numbers.end());
-    const std::set<int> distinct(numbers.begin(), numbers.end());
-    const int expected = SlotCount * options.serials;
-    const bool consecutive = !distinct.empty() && *distinct.begin() == ListHighest + 1 &&
-                             *distinct.rbegin() == ListHighest + static_cast<int>(distinct.size());
-    const bool ok = failed == 0 && static_cast<int>(numbers.size()) == expected &&
-                    static_cast<int>(distinct.size()) == expected && consecutive;
-    std::printf("serial numbers: %d slots x %d --next in %.1f s: %d failed runs, %zu entries, %zu distinct, "
-                "%d expected, %s: %s\n",
+            entries.push_back(line.left(10).remove(' ').toInt());
+    entries.erase(std::remove(entries.begin(), entries.end(), ListHighest), entries.end());
+    const std::set<int> distinctGiven(given.begin(), given.end());
+    const std::set<int> distinct(entries.begin(), entries.end());
+    const bool consecutive =
+        distinct.empty() || (*distinct.begin() == ListHighest + 1 &&
+                             *distinct.rbegin() == ListHighest + static_cast<int>(distinct.size()));
+    const bool listed =
+        std::includes(distinct.begin(), distinct.end(), distinctGiven.begin(), distinctGiven.end());
+    const bool ok =
+        distinctGiven.size() == given.size() && distinct.size() == entries.size() && listed && consecutive;
+    std::printf("serial numbers: %d slots x %d --next in %.1f s: %d failed runs, %zu given (%zu distinct), "
+                "%zu in the list (%zu distinct, %s), every given one listed: %s; once each, none lost: %s\n",
                 SlotCount, options.serials, *std::max_element(slotSeconds.begin(), slotSeconds.end()), failed,
-                numbers.size(), distinct.size(), expected, consecutive ? "consecutive" : "not consecutive",
-                ok ? "OK" : "FAIL");
-    return ok;
+                given.size(), distinctGiven.size(), entries.size(), distinct.size(),
+                consecutive ? "consecutive" : "not consecutive", listed ? "yes" : "no", ok ? "OK" : "FAIL");
+    return ok && failed == 0;
 }
 
 bool parse(const QStringList& arguments, Options& options) {

@@ -392,6 +392,12 @@ StationOutcome Station::writeSerial(int address, std::optional<int> number) {
         return finish(run);
     }
     attempt(run, StationExit::SerialList, [&] {
+        // The write takes a lost port for an error of the number: the port is opened first, so a
+        // lost one says so and no number is reserved for a device that cannot be reached.
+        if (!session_->Exchange->OpenIfNeeded()) {
+            judgeNotSent(run);
+            return;
+        }
         if (!number) {
             number = ReserveNextSerial(state.SerialListFileName, QDate::currentDate());
             // The list holds the reserved number now: its question is answered by this station.
