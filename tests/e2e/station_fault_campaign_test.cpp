@@ -25,9 +25,11 @@ namespace {
 
 constexpr int Records = 64;
 
+// Kills of each kind. Each takes about two seconds; the campaign of record runs with
+// KONF_SLOT_KILLS=50 (see bench/README.md).
 int rounds() {
     const int wanted = qEnvironmentVariableIntValue("KONF_SLOT_KILLS");
-    return wanted > 0 ? wanted : 50;
+    return wanted > 0 ? wanted : 20;
 }
 
 void put(const QString& path, const QByteArray& bytes) {
