@@ -41,6 +41,10 @@ constexpr int BoudRatePosition = 10;
 constexpr int ListHighest = 41; // the highest number in the list before a run
 constexpr int SendWaitMs = 100; // before every request frame outside the loader
 constexpr int ClockDatePauseMs = 100;
+// An answer is complete once the line has been quiet for the end-of-answer interval: the shortest
+// period of a timer (10 ms) until an upload, 100 ms for every exchange after it.
+constexpr int QuietBeforeUploadMs = 10;
+constexpr int QuietAfterUploadMs = 100;
 
 struct Options {
     int devices = 3;
@@ -143,8 +147,8 @@ std::vector<std::vector<Finished>> runSlots(const std::vector<std::vector<Comman
 
 // The floor of one device's job from its exchange log, the upload apart from the rest: the
 // loader's frames as the image makes them, every other request as logged, every answer as logged,
-// at 10 bits a character; 100 ms before each request outside the loader and the pause between a
-// clock and its date. The upload is addressed and ends with the device's "finished", so the pause
+// at 10 bits a character; 100 ms before each request outside the loader, the pause between a
+// clock and its date, and the quiet that ends each answer outside the loader. The upload is addressed and ends with the device's "finished", so the pause
 // after a sent file and the broadcast's settling do not apply.
 struct Floor {
     double flash = 0;
@@ -163,12 +167,21 @@ Floor floorSeconds(const QString& logPath, const QList<QByteArray>& image) {
     const QString loader = Fn::Text(Fn::Loader);
     const QString clock = Fn::Text(Fn::WriteClock);
     bool loaderAnswer = false;
+    bool uploaded = false;
+    bool afterRequest = false;
     for (const QString& line : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts)) {
         if (line.startsWith("RX:")) {
             (loaderAnswer ? flashChars : otherChars) += line.mid(3).split(' ', Qt::SkipEmptyParts).size();
+            // An answer logged after the next request (a clock's, behind its date) ended its quiet
+            // during the pause before that request.
+            if (!loaderAnswer && afterRequest)
+                waitsMs += uploaded ? QuietAfterUploadMs : QuietBeforeUploadMs;
+            afterRequest = false;
         } else if (line.startsWith("TX:")) {
             const QString frame = line.mid(3).trimmed();
             loaderAnswer = frame.mid(2, 2) == loader;
+            uploaded = uploaded || loaderAnswer;
+            afterRequest = true;
             if (loaderAnswer)
                 continue;
             otherChars += frame.size() / 2;
@@ -199,6 +212,16 @@ void printOutput(const QString& path) {
         for (const QByteArray& line : file.readAll().split('\n'))
             if (!line.isEmpty())
                 std::printf("    | %s\n", line.constData());
+}
+
+// The last lines of a failed device's exchange log: what went out and came back before it ended.
+void printTail(const QString& path, int lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> all = file.readAll().trimmed().split('\n');
+    for (qsizetype at = std::max<qsizetype>(0, all.size() - lines); at < all.size(); ++at)
+        std::printf("    log| %s\n", all[at].constData());
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -283,6 +306,7 @@ JobFigures runJobs(int slotCount, const Options& options, const QList<QByteArray
             if (done.exit != 0) {
                 figures.ok = false;
                 printOutput(file("out", slot, device + 1));
+                printTail(file("log", slot, device + 1), 6);
             }
         }
         std::printf("  slot %c: processor %.2f s of %.1f s, %.1f %% of a core (goal <= 5 %%)\n", 'A' + slot,

@@ -225,7 +225,8 @@ void ExchangeCycle::finishAnswer(const TakenAnswer& answer) {
 
 void ExchangeCycle::TimeOutTimer() {
     timeOut_->SetEnabled(false);
-    comm_.Close();
+    if (!holdPort_)
+        comm_.Close();
     std::optional<SilentWindow> silent = std::exchange(windowRequest_, std::nullopt);
     if (std::exchange(windowHeard_, false) || (silent && silent->address == 0))
         silent.reset();

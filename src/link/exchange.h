@@ -61,6 +61,10 @@ public:
     // Ends an open window now, as its time-out would, for an operation that needs the line at
     // once; the wait was cut short, so a device that has not answered yet is not reported silent.
     void CloseWindowEarly();
+    // A station runs one operation after another on its own port: the port stays open when a
+    // window closes, and the next send neither lists the ports nor opens it again. The window
+    // closes its port with each window, as it always has.
+    void HoldPortBetweenWindows(bool hold) { holdPort_ = hold; }
 
     // The log's options and the echo of half-duplex adapters; in effect from the next line.
     void SetOptions(const ExchangeOptions& options) { format_.options = options; }
@@ -187,6 +191,7 @@ private:
     // The window's last request, until the window closes; and whether any byte came in it.
     std::optional<SilentWindow> windowRequest_;
     bool windowHeard_ = false;
+    bool holdPort_ = false;
     // Loans of the line running now: what goes out meanwhile is answered to the borrower, so the
     // exchange neither times nor expects its answer or echo.
     int loans_ = 0;

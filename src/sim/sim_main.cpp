@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     }
 
     installSignalHandlers();
+    // A line's bytes are due to the microsecond; the kernel's default slack of 50 us on every
+    // wake-up would add itself to each request and each answer.
+    ::prctl(PR_SET_TIMERSLACK, 1UL);
     SimPtyServer server(bus, *options);
     if (!server.start(&error)) {
         std::fprintf(stderr, "korvanta-sim: %s\n", qPrintable(error));

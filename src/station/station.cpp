@@ -86,6 +86,9 @@ Station::Station(std::unique_ptr<SerialTransport> transport, const QString& prog
     SharedState& state = session_->State;
     state.ProgramDir = programDir.endsWith(u'/') || programDir.isEmpty() ? programDir : programDir + u'/';
     ExchangeCycle& exchange = *session_->Exchange;
+    // One port for the whole run, as an adapter in a fixture slot is: it is opened by the first
+    // send and closed with the station (or by a failure, and opened again by the next send).
+    exchange.HoldPortBetweenWindows(true);
     // Each message is a line of the exchange log too, where the window's log has none.
     dialogs_.OnRecorded = [&exchange](const QString& text) { exchange.LogNote(text); };
     // The answers are seen as they reach the decoder, so that an exception answer is told apart.
@@ -129,8 +132,8 @@ void Station::waitUntil(const std::function<bool()>& done) {
 }
 
 StationOutcome Station::finish(Run& run) {
-    // The next operation starts on a closed line, as a click after the window has closed: a
-    // window left running would close the port under it.
+    // The next operation starts after the window has closed, as a click does: a window left
+    // running would end under it.
     if (session_->Exchange->TimeOut()->Enabled())
         session_->Exchange->CloseWindowEarly();
     run.end(StationExit::Ok);
