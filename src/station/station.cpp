@@ -23,6 +23,7 @@
 #include "protocol/write_messages.h"
 #include "session/session.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 
@@ -166,6 +167,9 @@ void Station::attempt(Run& run, StationExit fileExit, const std::function<void()
 }
 
 Station::Run Station::begin() {
+    // What happened on the line since the last operation ended (a loss of the port reported from
+    // the event queue, a late answer) belongs to no operation: it is handled before this one starts.
+    QCoreApplication::processEvents();
     dialogs_.Clear();
     heard_->clear();
     Run run;

@@ -51,6 +51,33 @@ class StationTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A fixture's adapter stays open from the first operation to the last; one lost in between is
+    // opened again by the next operation, and one that cannot be opened ends it with the port's code.
+    void onePortOpenForTheRunAndOpenedAgainAfterALoss() {
+        QTemporaryDir dir;
+        SimBus bus;
+        bus.addDevice(17, SimModel::Korvanta10C, 1234567);
+        auto owned = std::make_unique<SimTransport>(bus);
+        SimTransport& transport = *owned;
+        Station station(std::move(owned), dir.path());
+        station.Core().Comm32->SetCommPort("SIM");
+        station.Core().Comm32->SetBaudRate(115200);
+
+        QCOMPARE(station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(station.WriteClockAndDate(17, QTime(8, 0), QDate(2026, 1, 2)).exit, StationExit::Ok);
+        QCOMPARE(station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(transport.openCount(), 1);
+        QVERIFY(transport.isOpen());
+
+        transport.deviceGone();
+        QCOMPARE(station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(transport.openCount(), 2);
+
+        transport.setOpenFailure(OpenFailure::CannotOpen);
+        transport.deviceGone();
+        QCOMPARE(station.Poll(17).exit, StationExit::Port);
+    }
+
     void writesThenPollReadsThemBack() {
         StationRig rig;
         SimDevice& device = rig.bus.addDevice(17, SimModel::Korvanta10C, 1234567);
