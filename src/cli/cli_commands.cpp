@@ -148,7 +148,7 @@ int RunCli(const QStringList& arguments) {
     CommonOptions options;
     if (const QString error = ReadCommonOptions(parser, options); !error.isEmpty())
         return usageError(error, commandHint);
-    CliOutput output(options.json);
+    CliOutput output(options.json, options.slotProgress);
     if (const QString error = ResolveCommandProgramDir(options); !error.isEmpty()) {
         output.Message(error);
         return int(StationExit::Internal);

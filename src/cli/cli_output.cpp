@@ -1,6 +1,7 @@
 #include "cli/cli_output.h"
 
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -14,7 +15,42 @@ void writeLine(FILE* stream, const QString& text) {
 
 } // namespace
 
-CliOutput::CliOutput(bool json) : json_(json), progressTerminal_(::isatty(STDERR_FILENO) == 1) {}
+CliOutput::CliOutput(bool json, bool slotProgress)
+    : json_(json), progressTerminal_(::isatty(STDERR_FILENO) == 1), slotProgress_(slotProgress) {
+    clock_.start();
+}
+
+void CliOutput::StageBegun(const QString& stage) {
+    lastProgressMs_ = -1;
+    if (slotProgress_)
+        writeLine(stdout, QString::fromUtf8(QJsonDocument(QJsonObject{{"progress", true}, {"stage", stage}})
+                                                .toJson(QJsonDocument::Compact)));
+}
+
+void CliOutput::StageProgress(const QString& stage, int done, int total, qint64 leftMs) {
+    constexpr qint64 EveryMs = 200;
+    const qint64 now = clock_.elapsed();
+    if (done < total && lastProgressMs_ >= 0 && now - lastProgressMs_ < EveryMs)
+        return;
+    lastProgressMs_ = now;
+    if (slotProgress_) {
+        const QJsonObject object{{"progress", true}, {"stage", stage}, {"done", done}, {"total", total},
+                                 {"left_ms", leftMs}};
+        writeLine(stdout, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)));
+        return;
+    }
+    Progress(StageProgressText(stage, done, total, leftMs));
+}
+
+QString StageProgressText(const QString& stage, int done, int total, qint64 leftMs) {
+    const qint64 seconds = (std::max<qint64>(leftMs, 0) + 500) / 1000;
+    return QStringLiteral("%1: %2 из %3, осталось %4:%5")
+        .arg(stage)
+        .arg(done)
+        .arg(total)
+        .arg(seconds / 60)
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
 
 void CliOutput::Result(const QJsonObject& object, const QString& text) {
     writeLine(stdout, json_ ? QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)) : text);

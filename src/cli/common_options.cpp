@@ -34,12 +34,17 @@ void AddCommonOptions(QCommandLineParser& parser) {
         {"json", "Результаты на stdout по одному объекту JSON в строке."},
         {"log", "Дописывать журнал обмена в файл (те же строки, что в окне).", "FILE"},
     });
+    // Between a run on several slots and its slots' processes only.
+    QCommandLineOption slotProgress(QStringLiteral("slot-progress"));
+    slotProgress.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(slotProgress);
 }
 
 QString ReadCommonOptions(const QCommandLineParser& parser, CommonOptions& options) {
     options.ports = parser.values("port");
     options.slotsFile = parser.value("slots");
     options.json = parser.isSet("json");
+    options.slotProgress = parser.isSet("slot-progress");
     options.logFile = parser.value("log");
     options.line = {valueOf(parser, "baud"), valueOf(parser, "data-bits"), valueOf(parser, "parity"),
                     valueOf(parser, "stop-bits"), valueOf(parser, "flow")};

@@ -16,6 +16,8 @@ struct CommonOptions {
     QString programDir;
     LineOptions line;
     bool json = false;
+    // A slot of a run on several: progress goes to the runner as JSON objects on stdout.
+    bool slotProgress = false;
     QString logFile;
 };
 

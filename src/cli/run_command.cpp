@@ -82,8 +82,11 @@ public:
 
 private:
     StationOutcome flash(const QString& file) {
+        QElapsedTimer clock;
+        clock.start();
         const StationOutcome outcome = station_.Flash(address_, file, [&](int sent, int total) {
-            output_.Progress(QStringLiteral("flash: строк отправлено %1 из %2").arg(sent).arg(total));
+            const qint64 left = sent > 0 ? clock.elapsed() * (total - sent) / sent : 0;
+            output_.StageProgress(JobStageName(JobStageKind::Flash), sent, total, left);
         });
         output_.EndProgress();
         return outcome;
@@ -232,6 +235,7 @@ StationExit RunJob(const QCommandLineParser& parser, const CommonOptions& option
         }
         JobRun run(station, *address, output, record);
         for (const JobStage& stage : job.value->stages) {
+            output.StageBegun(JobStageName(stage.kind));
             QElapsedTimer timer;
             timer.start();
             const StationOutcome outcome = run.Stage(stage);

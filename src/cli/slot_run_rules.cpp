@@ -8,7 +8,8 @@ QStringList SlotChildArguments(const QString& job, const SlotTarget& target, int
                                const QString& logFile) {
     QStringList arguments{"run",       job,         "--port",    target.port,
                           "--slot",    target.slot, "--address", QString::number(address),
-                          "--results", resultsPath, "--json"};
+                          "--results", resultsPath, "--json",
+                          "--slot-progress"};
     if (!options.programDir.isEmpty())
         arguments << "--program-dir" << options.programDir;
     const auto pass = [&](const char* name, const std::optional<QString>& value) {

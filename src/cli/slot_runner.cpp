@@ -146,6 +146,17 @@ private:
     }
 
     void slotResult(SlotState& slot, QJsonObject result) {
+        // Progress is the slot's line on a terminal only: a log or a JSON reader gets the results.
+        if (result.value("progress").toBool()) {
+            if (!terminal_)
+                return;
+            const QString stage = result.value("stage").toString();
+            show(slot, result.contains("total")
+                           ? StageProgressText(stage, result.value("done").toInt(), result.value("total").toInt(),
+                                               qint64(result.value("left_ms").toDouble()))
+                           : stage + QStringLiteral("…"));
+            return;
+        }
         result.insert("slot", slot.target.slot);
         if (result.contains("stage")) {
             stages_.push_back({result.value("stage").toString(), StationExit(result.value("exit").toInt()),

@@ -1,6 +1,7 @@
 // konfigurator-cli's run on several slots at once: each slot a korvanta-sim on its own
 // pseudo-terminal, the slots sharing one program directory, serial list and results file.
 #include "cli_process.h"
+#include "intel_hex_image.h"
 #include "platform/cp1251_text.h"
 #include "sim_process.h"
 
@@ -71,6 +72,37 @@ class CliSlotsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // On a terminal each slot keeps one line, drawn over in place: the stage under way, how far
+    // the upload is with the time it still needs, then the result. No JSON of the slots' own
+    // processes reaches the screen.
+    void onATerminalEachSlotLineShowsItsStageProgressAndTimeLeft() {
+        Station station(2);
+        QVERIFY(station.ready());
+        station.put("fw.hex", JoinLines(IntelHexImage(48)));
+        station.put("flash.job", "flash fw.hex\nset-clock now\n");
+        QStringList arguments = station.run();
+        arguments[1] = station.path("flash.job");
+        for (const auto& sim : station.sims)
+            arguments << "--port" << sim->linkPath;
+        QString command = QString(KONFIGURATOR_CLI_BIN);
+        for (const QString& argument : arguments)
+            command += " '" + argument + "'";
+        // script(1) gives the program a terminal for its output.
+        QProcess terminal;
+        terminal.start("script", {"-q", "-e", "-c", command, "/dev/null"});
+        QVERIFY(terminal.waitForFinished(120000));
+        const QString screen = QString::fromUtf8(terminal.readAllStandardOutput());
+        QVERIFY2(terminal.exitCode() == 0, qPrintable(screen));
+        QVERIFY2(screen.contains("\x1b[2A"), qPrintable(screen));
+        QVERIFY2(screen.contains(QRegularExpression("flash: \\d+ из \\d+, осталось \\d+:\\d\\d")),
+                 qPrintable(screen));
+        QVERIFY2(screen.contains(QRegularExpression("set-clock…")), qPrintable(screen));
+        // The last drawing of the two lines: both slots done.
+        const QString last = screen.mid(screen.lastIndexOf("\x1b[2A"));
+        QCOMPARE(last.count("готово; set-clock ok"), 2);
+        QVERIFY2(!screen.contains("{\""), qPrintable(screen));
+    }
+
     void threeSlotsRunAtOnceEachDeviceGettingItsOwnNumber() {
         Station station(3);
         QVERIFY(station.ready());
