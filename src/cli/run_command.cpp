@@ -9,6 +9,7 @@
 #include "station/results_file.h"
 #include "station/results_record.h"
 #include "station/slot_map_rules.h"
+#include "station/verify_rules.h"
 
 #include <QCommandLineParser>
 #include <QDateTime>
@@ -21,35 +22,11 @@
 
 namespace {
 
-// What the job wrote, for its verify stage to read back.
-struct Written {
-    std::optional<DeviceProfile> profile;
-    std::optional<int> serialNumber;
-};
-
 void takeIdentity(ResultRecord& record, const PollReading& reading) {
     if (!reading.identification)
         return;
     record.type = reading.identification->typeCode;
     record.model = reading.modelName;
-}
-
-// The differences between what the job wrote and what the device shows; empty when none.
-QStringList mismatches(const Written& written, const PollReading& reading) {
-    QStringList found;
-    const RegisterDisplay& shown = reading.registers;
-    if (written.profile) {
-        if (shown.speedIndex != written.profile->speedItem)
-            found << QStringLiteral("скорость");
-        if (shown.status != written.profile->status)
-            found << QStringLiteral("регистр состояния");
-        if (shown.control != written.profile->control)
-            found << QStringLiteral("регистр управления");
-    }
-    if (written.serialNumber &&
-        (!reading.identification || reading.identification->serialNumber != *written.serialNumber))
-        found << QStringLiteral("серийный номер");
-    return found;
 }
 
 class JobRun {
@@ -130,7 +107,9 @@ private:
             record_.versionAfter = poll.reading->identification->version;
         if (!poll.ok())
             return poll;
-        if (const QStringList differ = mismatches(written_, *poll.reading); !differ.isEmpty()) {
+        if (const QStringList differ =
+                VerifyMismatches(written_, poll.reading->registers, poll.reading->identification);
+            !differ.isEmpty()) {
             poll.exit = StationExit::VerifyMismatch;
             poll.message =
                 QStringLiteral("Устройство показывает не то, что записано: %1").arg(differ.join(", "));
@@ -142,7 +121,7 @@ private:
     const int address_;
     CliOutput& output_;
     ResultRecord& record_;
-    Written written_;
+    JobWritten written_;
 };
 
 // The slots of a run on several: each --port a slot named as the port, or the slot map's lines.
