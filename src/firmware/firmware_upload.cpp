@@ -118,6 +118,10 @@ void FirmwareUpload::run(const QString& address, const QString& path) {
     try {
         emit runningChanged(true);
         upload(address, path);
+    } catch (const ECommsError& e) {
+        // The port would not open or was lost under the upload: the line's ending, with the box.
+        reach(Ending::LineLost);
+        fail(e.text());
     } catch (const PlatformError& e) {
         fail(e.text());
     } catch (const std::exception& e) {

@@ -480,6 +480,18 @@ private slots:
         QCOMPARE(lines[0].value("exit").toInt(), 3);
         QCOMPARE(lines[0].value("result").toString(), "port");
         QCOMPARE(lines[0].value("port").toString(), missing);
+
+        // Every command that opens the port says so the same way, the upload too.
+        QFile firmware(dir.path() + "/fw.hex");
+        QVERIFY(firmware.open(QIODevice::WriteOnly));
+        firmware.write(JoinLines(IntelHexImage(4)));
+        firmware.close();
+        for (const QStringList& command :
+             {QStringList{"poll", "1"}, QStringList{"write", "1", "--clock", "now"},
+              QStringList{"flash", "1", firmware.fileName()}}) {
+            const CliRun run = RunCli(command + QStringList{"--program-dir", dir.path(), "--port", missing});
+            QVERIFY2(run.exit == 3, qPrintable(command.join(' ') + ": " + run.err));
+        }
     }
 };
 
