@@ -49,6 +49,9 @@ private slots:
             {"журнал", "tools.html"},
             {"эхо", "tools.html"},
             {"поиск устройств", "tools.html"},
+            {"станция", "station.html"},
+            {"слот", "station.html"},
+            {"производство", "station.html"},
         };
         for (const auto& [word, page] : cases)
             QTest::newRow(word) << QString(word) << QString(page);

@@ -131,7 +131,7 @@ private slots:
         // The table of contents lists every page under the title page.
         QHelpContentModel* contents = viewer->Engine()->contentModel();
         QTRY_COMPARE(contents->rowCount(), 1);
-        QCOMPARE(contents->rowCount(contents->index(0, 0)), 13);
+        QCOMPARE(contents->rowCount(contents->index(0, 0)), 14);
 
         // A page with a picture of the window shows it.
         viewer->Browser()->setSource(QUrl(viewer->ContentsUrl().toString().replace("index", "start")));
