@@ -5,6 +5,7 @@
 #include "platform/cp1251_text.h"
 #include "sim_process.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -464,6 +465,15 @@ private slots:
         // The device still has the number the first job gave it, and the list no other.
         const CliRun poll = RunCli({"poll", "3", "--program-dir", dir.path(), "--json"});
         QCOMPARE(JsonLines(poll.out).value(0).value("serial_number").toInt(), 42);
+
+        // Without --results the record goes to results.jsonl in the folder the job is run from.
+        QVERIFY(QDir(dir.path()).mkdir("shift"));
+        const CliRun here = RunCli({"run", dir.path() + "/bad.job", "--address", "3", "--program-dir", dir.path()},
+                                   dir.path() + "/shift");
+        QCOMPARE(here.exit, 7);
+        QFile shift(dir.path() + "/shift/results.jsonl");
+        QVERIFY(shift.open(QIODevice::ReadOnly));
+        QCOMPARE(JsonLines(QString::fromUtf8(shift.readAll())).size(), 1);
     }
 
     void aPortThatIsNotThereExitsWithThreeAndARussianMessage() {

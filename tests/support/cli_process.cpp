@@ -5,8 +5,10 @@
 #include <QProcess>
 #include <QtGlobal>
 
-CliRun RunCli(const QStringList& arguments) {
+CliRun RunCli(const QStringList& arguments, const QString& workingDir) {
     QProcess cli;
+    if (!workingDir.isEmpty())
+        cli.setWorkingDirectory(workingDir);
     cli.start(KONFIGURATOR_CLI_BIN, arguments);
     CliRun run;
     // Only a bound for a program that hangs: a whole job on several slots ends well within it.

@@ -12,7 +12,8 @@ struct CliRun {
     QString err;
 };
 
-CliRun RunCli(const QStringList& arguments);
+// workingDir: the folder it runs in (default: the test's own).
+CliRun RunCli(const QStringList& arguments, const QString& workingDir = {});
 
 // Every line as a JSON object; a line that is none gives an empty list (and a warning), so the
 // test that expected objects fails.
