@@ -1,0 +1,89 @@
+#pragma once
+// A production line's shared register of serial numbers in PostgreSQL, beside the list files.
+// Each number of a device type has one row: reserved before its request goes out, given once the
+// device confirmed it, or voided with the reason. The database keeps the numbers apart (its key is
+// type and number), not the program; the next free number of a type is taken with its counter row
+// locked, in one transaction with the reservation, so stations asking at once get different numbers
+// and none is skipped without a row.
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct RegisterSettings {
+    QString host; // a server's name or address, or the folder of its socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+
+    bool Configured() const { return !host.isEmpty() && !database.isEmpty(); }
+    // "host:port/database", as messages name the server.
+    QString ServerName() const;
+};
+
+// Who asks for a number, kept with it.
+struct RegisterClaim {
+    QString station;
+    QString slot;
+    int address = 0;
+    // The job a request belongs to: the same job asking again gets the number it already holds.
+    QString job;
+};
+
+enum class RegisterState { Reserved, Given, Voided };
+QString RegisterStateName(RegisterState state);
+
+struct RegisterEntry {
+    QString typeCode;
+    int number = 0;
+    RegisterState state = RegisterState::Reserved;
+    RegisterClaim claim;
+    QString reason;
+    QDateTime reservedAt;
+    QDateTime changedAt;
+};
+
+// What a call gave: a number, or the message that says why not (naming the server when it could
+// not be reached). Nothing is half-recorded when a call fails.
+struct RegisterResult {
+    std::optional<int> number;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+class SerialRegister {
+public:
+    static constexpr int SchemaVersion = 1;
+
+    explicit SerialRegister(const RegisterSettings& settings);
+    ~SerialRegister();
+    SerialRegister(const SerialRegister&) = delete;
+    SerialRegister& operator=(const SerialRegister&) = delete;
+
+    // Connects, and creates the schema on a server that has none yet. Empty on success.
+    QString Open();
+    bool IsOpen() const;
+    // The schema version the server holds; empty when it cannot be read.
+    std::optional<int> ServerSchemaVersion();
+
+    // The next free number of the type, never below `lowest` (the list's highest plus one).
+    RegisterResult ReserveNext(const QString& typeCode, int lowest, const RegisterClaim& claim);
+    // A number chosen by hand; refused when the type has it in any state, unless it is this job's
+    // own reservation.
+    RegisterResult Reserve(const QString& typeCode, int number, const RegisterClaim& claim);
+    // A reserved number confirmed by the device, or one that will not be in a device.
+    RegisterResult MarkGiven(const QString& typeCode, int number);
+    RegisterResult MarkVoided(const QString& typeCode, int number, const QString& reason);
+
+    std::optional<RegisterEntry> Find(const QString& typeCode, int number, QString* error = nullptr);
+    // The numbers still reserved (in doubt), oldest first; of one device address when one is given.
+    QList<RegisterEntry> Reserved(const QString& typeCode, std::optional<int> address, QString* error = nullptr);
+
+private:
+    QString failure(const QString& what, const QString& detail) const;
+    RegisterResult change(const QString& typeCode, int number, RegisterState to, const QString& reason);
+
+    RegisterSettings settings_;
+    QString connection_;
+};
