@@ -29,6 +29,7 @@
 #include "protocol/serial_number_write.h"
 #include "protocol/ui/answer_panel.h"
 #include "protocol/ui/protocol_handlers.h"
+#include "register/register_link.h"
 #include "session/session.h"
 
 #include <QAction>
@@ -39,6 +40,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QSysInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -181,6 +183,10 @@ void TMain::FormCreate() {
         MMO_PortClick();
     ApplyPortSettings();
     ShowExchangeOptions();
+    // A line's serial-number register, when settings.ini names one: the bench's reservations
+    // carry the host name and no slot or job.
+    session_->UseRegister(SettingsFile(session_->State.ProgramDir).ReadRegisterSettings(),
+                          {QSysInfo::machineHostName(), {}, 0, {}});
 
     session_->State.CommandFileName = "lqazswistcommand.txt";
     session_->State.DeviceTypeFileName = "tip_device.txt";

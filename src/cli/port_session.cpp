@@ -5,7 +5,11 @@
 #include "link/settings_file.h"
 #include "platform/comm32.h"
 #include "platform/qt_serial_transport.h"
+#include "register/register_link.h"
 #include "session/session.h"
+
+#include <QSysInfo>
+#include <QUuid>
 
 QString ConfigurePort(Session& session, Dialogs& dialogs, const CommonOptions& options, const QString& port) {
     session.State.ProgramDir = options.programDir;
@@ -25,6 +29,10 @@ QString ConfigurePort(Session& session, Dialogs& dialogs, const CommonOptions& o
     if (baudOutsideList)
         session.Comm32->SetBaudRate(*baudOutsideList);
     session.Exchange->SetOptions(settings.ReadExchangeOptions());
+    // The station's reservations carry its host, the port as its slot, and this run as the job.
+    session.UseRegister(settings.ReadRegisterSettings(),
+                        {QSysInfo::machineHostName(), session.Comm32->CommPort(), 0,
+                         QUuid::createUuid().toString(QUuid::WithoutBraces)});
     return {};
 }
 

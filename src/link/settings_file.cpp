@@ -57,3 +57,27 @@ void SettingsFile::WriteExchangeOptions(const ExchangeOptions& options) {
     for (const OptionKey& key : OptionKeys)
         ini_.WriteInteger(ExchangeOptionKeys::Section, key.name, options.*key.flag ? 1 : 0);
 }
+
+namespace {
+const QString RegisterSection = QStringLiteral("Register");
+} // namespace
+
+RegisterSettings SettingsFile::ReadRegisterSettings() const {
+    RegisterSettings settings;
+    settings.host = ini_.ReadString(RegisterSection, QStringLiteral("Host"), {});
+    settings.port = ini_.ReadInteger(RegisterSection, QStringLiteral("Port"), settings.port);
+    settings.database = ini_.ReadString(RegisterSection, QStringLiteral("Database"), {});
+    settings.user = ini_.ReadString(RegisterSection, QStringLiteral("User"), {});
+    settings.password = ini_.ReadString(RegisterSection, QStringLiteral("Password"), {});
+    settings.listAloneWhenDown = ini_.ReadInteger(RegisterSection, QStringLiteral("ListAloneWhenDown"), 0) != 0;
+    return settings;
+}
+
+void SettingsFile::WriteRegisterSettings(const RegisterSettings& settings) {
+    ini_.WriteString(RegisterSection, QStringLiteral("Host"), settings.host);
+    ini_.WriteInteger(RegisterSection, QStringLiteral("Port"), settings.port);
+    ini_.WriteString(RegisterSection, QStringLiteral("Database"), settings.database);
+    ini_.WriteString(RegisterSection, QStringLiteral("User"), settings.user);
+    ini_.WriteString(RegisterSection, QStringLiteral("Password"), settings.password);
+    ini_.WriteInteger(RegisterSection, QStringLiteral("ListAloneWhenDown"), settings.listAloneWhenDown ? 1 : 0);
+}

@@ -1,11 +1,13 @@
 #pragma once
 // "settings.ini" in the program's directory, the one place that reads and writes it: the port
-// settings in section "Port" as the port dialog keeps them, the exchange options in "Options".
+// settings in section "Port" as the port dialog keeps them, the exchange options in "Options", the
+// serial-number register's server in "Register".
 // Everyone else gets and puts values through it. Every read takes the file afresh, and every key
 // is written on its own, so keys written before a failed write stay written.
 #include "link/exchange_options.h"
 #include "link/port_settings.h"
 #include "platform/ini_profile.h"
+#include "register/register_settings.h"
 
 #include <QString>
 
@@ -31,6 +33,11 @@ public:
     ExchangeOptions ReadExchangeOptions() const;
     // Raises as above.
     void WriteExchangeOptions(const ExchangeOptions& options);
+
+    // A missing section reads as no register; a port that is no number as the default one.
+    RegisterSettings ReadRegisterSettings() const;
+    // Raises as above.
+    void WriteRegisterSettings(const RegisterSettings& settings);
 
 private:
     IniProfile ini_;

@@ -161,7 +161,7 @@ bool SerialWritePermitted(const QString& listPath, const QString& serialKey) {
     return SerialListPermitsWrite(ReadCp1251Lines(listPath), serialKey);
 }
 
-int ReserveNextSerial(const QString& listPath, QDate date) {
+int ReserveNextSerial(const QString& listPath, QDate date, const std::function<int(int)>& choose) {
     SerialListLock lock(listPath);
     lock.Acquire();
     if (!QFileInfo(listPath).isFile())
@@ -172,7 +172,15 @@ int ReserveNextSerial(const QString& listPath, QDate date) {
     const std::optional<int> next = NextSerialNumber(lines);
     if (!next)
         fail(QStringLiteral("No serial number left in the list"), listPath);
+    const int number = choose ? choose(*next) : *next;
     // The list exists, so no head lines are needed.
-    RecordSerialEntry(listPath, SerialEntryLine(QString::number(*next), date), QString());
-    return *next;
+    RecordSerialEntry(listPath, SerialEntryLine(QString::number(number), date), QString());
+    return number;
+}
+
+QString SerialListTypeCode(const QString& listPath) {
+    const QString name = QFileInfo(listPath).fileName().toUpper();
+    if (!name.startsWith(QStringLiteral("SN_")) || !name.endsWith(QStringLiteral(".TXT")))
+        return {};
+    return name.mid(3, name.size() - 7);
 }

@@ -13,6 +13,7 @@
 #include <QLockFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // programDir + "SN_" + code + ".TXT". Only the file name is put in upper case: on a
 // case-sensitive file system an upper-cased directory would name another (usually missing)
@@ -62,5 +63,10 @@ bool RecordSerialEntry(const QString& listPath, const QString& entryLine, const 
 // Chooses the number after the highest in the list and records it (dated) in one hold of the
 // list's lock, so that stations sharing the list never choose one number twice. The list must
 // exist and carry its header, as for any serial-number write. Raises EInOutError when the list
-// cannot be locked, read or written, is no list, or has no number left.
-int ReserveNextSerial(const QString& listPath, QDate date);
+// cannot be locked, read or written, is no list, or has no number left. choose, when given, is
+// asked for the number under the lock with the list's next one (a line's register takes its own
+// next number, never below the list's) and raises to refuse.
+int ReserveNextSerial(const QString& listPath, QDate date, const std::function<int(int)>& choose = {});
+
+// The type code a list is named after ("SN_6102.TXT" gives "6102"); empty for another name.
+QString SerialListTypeCode(const QString& listPath);

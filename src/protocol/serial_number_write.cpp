@@ -10,6 +10,7 @@
 #include "protocol/serial_list.h"
 #include "protocol/serial_number_rules.h"
 #include "protocol/write_messages.h"
+#include "register/register_link.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -67,9 +68,21 @@ WriteResult SerialNumberWrite::writeNumber(const SerialNumberRequest& request) {
             return refuse(WriteMessage::WriteCancelled, WriteFocus::None);
         lock.Acquire();
     }
+    // The register first: a number it refuses, or a server that cannot be reached, leaves the list
+    // and the device as they were.
+    const QString typeCode = SerialListTypeCode(request.listPath);
+    if (register_) {
+        if (const QString refused = register_->Reserve(typeCode, *number, HexToInt(address)); !refused.isEmpty()) {
+            lock.Release();
+            return refuse(refused, WriteFocus::None);
+        }
+    }
     RecordSerialEntry(request.listPath, SerialEntryLine(request.number, QDate::currentDate()),
                       request.modelShortName);
     lock.Release();
 
-    return {sender_.SendFrame(address, Fn::Text(Fn::WriteSerial), SerialWriteData(*number))};
+    const bool sent = sender_.SendFrame(address, Fn::Text(Fn::WriteSerial), SerialWriteData(*number));
+    if (sent && register_)
+        register_->Sent(typeCode, *number, HexToInt(address));
+    return {sent};
 }

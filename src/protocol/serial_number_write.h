@@ -8,6 +8,7 @@
 #include <QString>
 
 class Dialogs;
+class RegisterLink;
 class FrameSender;
 class TTimer;
 
@@ -26,6 +27,9 @@ public:
     // send ends in "Ошибка в серийном номере.".
     WriteResult Write(const SerialNumberRequest& request);
 
+    // A line's register, consulted and recorded with the list; none by default.
+    void SetRegister(RegisterLink* link) { register_ = link; }
+
 private:
     // Looks the number up, asks before writing a listed number again, records it and sends it.
     WriteResult writeNumber(const SerialNumberRequest& request);
@@ -34,4 +38,5 @@ private:
     FrameSender& sender_;
     TTimer& timeOut_;
     Dialogs& dialogs_;
+    RegisterLink* register_ = nullptr;
 };

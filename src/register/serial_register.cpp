@@ -86,14 +86,18 @@ QVariant text(const QString& value) {
     return value.isNull() ? QVariant(QStringLiteral("")) : QVariant(value);
 }
 
+// A request asked again: the same job, or without one the same station, slot and device (a
+// technician writing the number again after the device did not answer).
+bool sameRequest(const RegisterClaim& held, const RegisterClaim& asking) {
+    if (!held.job.isEmpty() || !asking.job.isEmpty())
+        return held.job == asking.job;
+    return held.station == asking.station && held.slot == asking.slot && held.address == asking.address;
+}
+
 const QString EntryColumns = QStringLiteral(
     "type_code, number, state, station, slot, address, job, reason, reserved_at, changed_at");
 
 } // namespace
-
-QString RegisterSettings::ServerName() const {
-    return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
-}
 
 QString RegisterStateName(RegisterState state) {
     return stateText(state);
@@ -121,8 +125,9 @@ SerialRegister::~SerialRegister() {
 }
 
 QString SerialRegister::failure(const QString& what, const QString& detail) const {
-    return QStringLiteral("Регистр серийных номеров %1: %2. %3")
-        .arg(settings_.ServerName(), what, detail.trimmed());
+    return QStringLiteral("%1 %2: %3. %4")
+        .arg(RegisterMessagePrefix, settings_.ServerName(), what, detail.trimmed())
+        .trimmed();
 }
 
 bool SerialRegister::IsOpen() const {
@@ -259,7 +264,7 @@ RegisterResult SerialRegister::Reserve(const QString& typeCode, int number, cons
         return {std::nullopt, failure(what, query.lastError().text())};
     QString error;
     const std::optional<RegisterEntry> held = Find(typeCode, number, &error);
-    if (held && held->state == RegisterState::Reserved && !claim.job.isEmpty() && held->claim.job == claim.job)
+    if (held && held->state == RegisterState::Reserved && sameRequest(held->claim, claim))
         return {number, {}};
     if (!held)
         return {std::nullopt, failure(what, error)};

@@ -5,22 +5,12 @@
 // type and number), not the program; the next free number of a type is taken with its counter row
 // locked, in one transaction with the reservation, so stations asking at once get different numbers
 // and none is skipped without a row.
+#include "register/register_settings.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
-
-struct RegisterSettings {
-    QString host; // a server's name or address, or the folder of its socket
-    int port = 5432;
-    QString database;
-    QString user;
-    QString password;
-
-    bool Configured() const { return !host.isEmpty() && !database.isEmpty(); }
-    // "host:port/database", as messages name the server.
-    QString ServerName() const;
-};
 
 // Who asks for a number, kept with it.
 struct RegisterClaim {
@@ -69,8 +59,8 @@ public:
 
     // The next free number of the type, never below `lowest` (the list's highest plus one).
     RegisterResult ReserveNext(const QString& typeCode, int lowest, const RegisterClaim& claim);
-    // A number chosen by hand; refused when the type has it in any state, unless it is this job's
-    // own reservation.
+    // A number chosen by hand; refused when the type has it in any state, unless it is the same
+    // request's reservation (the same job, or with no job the same station, slot and address).
     RegisterResult Reserve(const QString& typeCode, int number, const RegisterClaim& claim);
     // A reserved number confirmed by the device, or one that will not be in a device.
     RegisterResult MarkGiven(const QString& typeCode, int number);

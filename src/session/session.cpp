@@ -10,7 +10,10 @@
 #include "protocol/answer_decoder.h"
 #include "protocol/device_writes.h"
 #include "protocol/poll.h"
+#include "link/frame.h"
+#include "protocol/serial_list.h"
 #include "protocol/serial_number_write.h"
+#include "register/register_link.h"
 
 Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), Comm32(new TComm32(std::move(transport), this)),
@@ -23,8 +26,26 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
     Comm32->setObjectName("Comm32");
     Pause100->setObjectName("Pause100");
     Exchange->DecodeAnswer = [this](const QString& address, const QString& function, const QString& data) {
+        if (register_) {
+            register_->AnswerHeard(HexToInt(address), function, data.left(2));
+            if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
+                Exchange->LogNote(problem);
+        }
         Decoder->DecodeAnswer(address, function, data);
     };
+    // A serial number read back resolves this station's numbers in doubt at that address; what
+    // changed is a line of the log.
+    connect(Decoder.get(), &AnswerDecoder::decoded, this, [this](const DecodedAnswer& answer) {
+        if (!register_ || !answer.device || answer.tooShort)
+            return;
+        const QString typeCode = SerialListTypeCode(State.SerialListFileName);
+        if (typeCode.isEmpty())
+            return;
+        for (const QString& change : register_->ReadBack(typeCode, HexToInt(answer.address), answer.device->serialNumber))
+            Exchange->LogNote(change);
+        if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
+            Exchange->LogNote(problem);
+    });
     connect(Exchange, &ExchangeCycle::windowClosed, this, [this] { Poller->WindowClosed(); });
     // A line lost under an upload ends it with its own message; otherwise the system's text is
     // shown, and after it what to do on this port.
@@ -35,3 +56,12 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
 }
 
 Session::~Session() = default;
+
+void Session::UseRegister(const RegisterSettings& settings, const RegisterClaim& claim) {
+    SerialWriter->SetRegister(nullptr);
+    register_.reset();
+    if (!settings.Configured())
+        return;
+    register_ = std::make_unique<RegisterLink>(settings, claim);
+    SerialWriter->SetRegister(register_.get());
+}

@@ -12,6 +12,9 @@ class AnswerDecoder;
 class DeviceWrites;
 class Dialogs;
 class FirmwareUpload;
+class RegisterLink;
+struct RegisterClaim;
+struct RegisterSettings;
 class Poll;
 class SerialNumberWrite;
 class SerialTransport;
@@ -35,4 +38,12 @@ public:
     const std::unique_ptr<DeviceWrites> Writes;
     const std::unique_ptr<SerialNumberWrite> SerialWriter;
     FirmwareUpload* const FirmwareUpdate;
+
+    // A line's serial-number register for this session's serial-number writes and polls; a
+    // settings without a server takes it away again. claim names this station, slot and job.
+    void UseRegister(const RegisterSettings& settings, const RegisterClaim& claim);
+    RegisterLink* Register() const { return register_.get(); }
+
+private:
+    std::unique_ptr<RegisterLink> register_;
 };

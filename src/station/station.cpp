@@ -21,6 +21,7 @@
 #include "protocol/serial_number_rules.h"
 #include "protocol/serial_number_write.h"
 #include "protocol/write_messages.h"
+#include "register/register_link.h"
 #include "session/session.h"
 
 #include <QCoreApplication>
@@ -406,7 +407,18 @@ StationOutcome Station::writeSerial(int address, std::optional<int> number) {
             return;
         }
         if (!number) {
-            number = ReserveNextSerial(state.SerialListFileName, QDate::currentDate());
+            // A line's register gives the number (never below the list's next), under the list's
+            // lock, so the list records what the register holds; refused, the list is untouched.
+            RegisterLink* shared = session_->Register();
+            const QString list = state.SerialListFileName;
+            number = ReserveNextSerial(list, QDate::currentDate(), [&](int next) {
+                if (!shared)
+                    return next;
+                const RegisterResult reserved = shared->ReserveNext(SerialListTypeCode(list), next, address);
+                if (!reserved.ok())
+                    throw EInOutError(reserved.error);
+                return *reserved.number;
+            });
             // The list holds the reserved number now: its question is answered by this station.
             dialogs_.AllowOnce(WriteMessage::SerialExists(QString::number(*number)));
         }
@@ -421,7 +433,8 @@ StationOutcome Station::writeSerial(int address, std::optional<int> number) {
         }
         const QStringList& shown = dialogs_.Messages();
         if (!shown.isEmpty() &&
-            (shown.last() == WriteMessage::SerialError || shown.last() == WriteMessage::WriteCancelled))
+            (shown.last() == WriteMessage::SerialError || shown.last() == WriteMessage::WriteCancelled ||
+             shown.last().startsWith(RegisterMessagePrefix)))
             run.end(StationExit::SerialList);
         else
             judgeNotSent(run);

@@ -72,3 +72,29 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenNamesItself) {
                   "Unable to write to " + QDir::toNativeSeparators(programDir() + "absent/settings.ini"));
     }
 }
+
+TEST_F(SettingsFileTest, RegisterSettingsRoundTripAndAreNoneUntilSet) {
+    WriteCp1251Lines(path(), {"[Port]", "Port=/dev/ttyUSB0"});
+    SettingsFile settings(programDir());
+    EXPECT_FALSE(settings.ReadRegisterSettings().Configured());
+    EXPECT_EQ(settings.ReadRegisterSettings(), RegisterSettings{});
+
+    RegisterSettings line;
+    line.host = "db.line3.local";
+    line.port = 6432;
+    line.database = "serials";
+    line.user = "station";
+    line.password = "p=w;d";
+    line.listAloneWhenDown = true;
+    settings.WriteRegisterSettings(line);
+    EXPECT_EQ(settings.ReadRegisterSettings(), line);
+    EXPECT_EQ(line.ServerName(), "db.line3.local:6432/serials");
+    EXPECT_EQ(settings.ReadPortChoice().port, "/dev/ttyUSB0");
+
+    // A port that is no number reads as the default one; the rest stays.
+    QStringList edited = lines();
+    SetIniValue(edited, "Register", "Port", "x");
+    WriteCp1251Lines(path(), edited);
+    EXPECT_EQ(settings.ReadRegisterSettings().port, 5432);
+    EXPECT_EQ(settings.ReadRegisterSettings().host, "db.line3.local");
+}

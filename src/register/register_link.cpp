@@ -1,0 +1,98 @@
+#include "register/register_link.h"
+
+RegisterLink::RegisterLink(const RegisterSettings& settings, const RegisterClaim& claim)
+    : settings_(settings), claim_(claim) {}
+
+RegisterLink::~RegisterLink() = default;
+
+// Connected on first use and again after the server was lost: a station keeps working across a
+// restart of the server without being started again.
+QString RegisterLink::open() {
+    if (register_ && register_->IsOpen())
+        return {};
+    register_ = std::make_unique<SerialRegister>(settings_);
+    return register_->Open();
+}
+
+QString RegisterLink::Reserve(const QString& typeCode, int number, int address) {
+    if (const QString error = open(); !error.isEmpty())
+        return error;
+    RegisterClaim claim = claim_;
+    claim.address = address;
+    RegisterResult result = register_->Reserve(typeCode, number, claim);
+    if (!result.ok() && !register_->IsOpen() && open().isEmpty())
+        result = register_->Reserve(typeCode, number, claim);
+    return result.error;
+}
+
+RegisterResult RegisterLink::ReserveNext(const QString& typeCode, int lowest, int address) {
+    if (const QString error = open(); !error.isEmpty())
+        return {std::nullopt, error};
+    RegisterClaim claim = claim_;
+    claim.address = address;
+    RegisterResult result = register_->ReserveNext(typeCode, lowest, claim);
+    if (!result.ok() && !register_->IsOpen() && open().isEmpty())
+        result = register_->ReserveNext(typeCode, lowest, claim);
+    return result;
+}
+
+void RegisterLink::Sent(const QString& typeCode, int number, int address) {
+    pending_ = Pending{typeCode, number, address};
+}
+
+void RegisterLink::AnswerHeard(int address, const QString& function, const QString& exceptionCode) {
+    if (!pending_ || pending_->address != address)
+        return;
+    const Pending sent = *pending_;
+    RegisterResult result;
+    if (function == QStringLiteral("30")) {
+        pending_.reset();
+        if (const QString error = open(); !error.isEmpty())
+            result.error = error;
+        else
+            result = register_->MarkGiven(sent.typeCode, sent.number);
+    } else if (function == QStringLiteral("B0")) {
+        pending_.reset();
+        if (const QString error = open(); !error.isEmpty())
+            result.error = error;
+        else
+            result = register_->MarkVoided(sent.typeCode, sent.number,
+                                           QStringLiteral("устройство отклонило запись: исключение %1")
+                                               .arg(exceptionCode));
+    }
+    if (!result.ok())
+        problem_ = result.error;
+}
+
+QStringList RegisterLink::ReadBack(const QString& typeCode, int address, int serialShown) {
+    QStringList changes;
+    if (const QString error = open(); !error.isEmpty()) {
+        problem_ = error;
+        return changes;
+    }
+    QString error;
+    for (const RegisterEntry& entry : register_->Reserved(typeCode, address, &error)) {
+        // Another station's reservation at the same address is its own to resolve.
+        if (entry.claim.station != claim_.station || entry.claim.slot != claim_.slot)
+            continue;
+        const bool shown = entry.number == serialShown;
+        const RegisterResult result =
+            shown ? register_->MarkGiven(typeCode, entry.number)
+                  : register_->MarkVoided(typeCode, entry.number,
+                                          QStringLiteral("устройство показывает номер %1").arg(serialShown));
+        if (!result.ok()) {
+            problem_ = result.error;
+            continue;
+        }
+        changes << QStringLiteral("Регистр: номер %1 %2").arg(entry.number).arg(shown ? "выдан" : "аннулирован");
+    }
+    if (!error.isEmpty())
+        problem_ = error;
+    if (pending_ && pending_->address == address && pending_->typeCode == typeCode)
+        pending_.reset();
+    return changes;
+}
+
+QString RegisterLink::TakeLastProblem() {
+    return std::exchange(problem_, QString());
+}

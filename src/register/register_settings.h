@@ -1,0 +1,24 @@
+#pragma once
+// Where a line's serial-number register is: a PostgreSQL server, kept in settings.ini's section
+// "Register". Without a server named, the serial-number lists alone serve, as they always have.
+#include <QString>
+
+struct RegisterSettings {
+    QString host; // a server's name or address, or the folder of its socket
+    int port = 5432;
+    QString database;
+    QString user;
+    // Empty: the server asks none, or the user's ~/.pgpass has it.
+    QString password;
+    // With the server down, a station may give numbers from its list alone; each is marked in the
+    // list for the register to take in when it is back. Off: the write is refused.
+    bool listAloneWhenDown = false;
+
+    bool Configured() const { return !host.isEmpty() && !database.isEmpty(); }
+    // "host:port/database", as messages name the server.
+    QString ServerName() const { return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database); }
+    bool operator==(const RegisterSettings&) const = default;
+};
+
+// Every message of the register begins so.
+inline const QString RegisterMessagePrefix = QStringLiteral("Регистр серийных номеров");

@@ -1,0 +1,138 @@
+// The serial-number writes of a station with a line's register set, against a PostgreSQL server of
+// the test's own and the in-process simulator: the list as without the register, plus the rows.
+#include "pg_cluster.h"
+
+#include "link/com_ports.h"
+#include "platform/comm32.h"
+#include "platform/cp1251_text.h"
+#include "protocol/serial_list.h"
+#include "register/register_link.h"
+#include "session/session.h"
+#include "sim/sim_bus.h"
+#include "sim/sim_transport.h"
+#include "station/station.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Type = QStringLiteral("6102");
+
+struct RegisterRig {
+    QTemporaryDir dir;
+    SimBus bus;
+    SimDevice& device;
+    Station station;
+
+    RegisterRig(const RegisterSettings& settings, const QString& slot)
+        : device(bus.addDevice(17, SimModel::Korvanta10C, 1234567)),
+          station(std::make_unique<SimTransport>(bus), dir.path()) {
+        station.Core().Comm32->SetCommPort("SIM");
+        station.Core().Comm32->SetBaudRate(115200);
+        station.Core().UseRegister(settings, {"station 1", slot, 0, slot + "-job"});
+        WriteCp1251Lines(list(), {";Список серийных номеров изделия 10C", ";", "00 000 041\t01.01.2024"});
+    }
+    QString list() const { return dir.path() + "/SN_" + Type + ".TXT"; }
+};
+
+} // namespace
+
+class RegisterWritesTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PgCluster> cluster;
+    std::unique_ptr<SerialRegister> view;
+
+private slots:
+    void initTestCase() {
+        cluster = std::make_unique<PgCluster>();
+        QVERIFY2(cluster->Error().isEmpty(), qPrintable(cluster->Error()));
+        view = std::make_unique<SerialRegister>(cluster->Settings());
+        QCOMPARE(view->Open(), QString());
+    }
+    void cleanupTestCase() {
+        view.reset();
+        cluster.reset();
+    }
+
+    void aConfirmedWriteIsGivenInTheRegisterAndListedAsWithoutIt() {
+        RegisterRig rig(cluster->Settings(), "A");
+        const StationOutcome next = rig.station.WriteSerialNext(17);
+        QCOMPARE(next.exit, StationExit::Ok);
+        QCOMPARE(next.serialNumber, std::optional<int>(42));
+        QCOMPARE(rig.device.serial, 42u);
+        QVERIFY(SerialListFileHolds(rig.list(), 42));
+        const std::optional<RegisterEntry> given = view->Find(Type, 42);
+        QVERIFY(given);
+        QCOMPARE(given->state, RegisterState::Given);
+        QCOMPARE(given->claim.station, QString("station 1"));
+        QCOMPARE(given->claim.address, 17);
+
+        QCOMPARE(rig.station.WriteSerial(17, 500).exit, StationExit::Ok);
+        QCOMPARE(view->Find(Type, 500)->state, RegisterState::Given);
+        // The register's counter goes on after the list's highest and its own.
+        QCOMPARE(rig.station.WriteSerialNext(17).serialNumber, std::optional<int>(501));
+    }
+
+    // The device takes the number but its answer is spoilt: the number stays reserved, in doubt,
+    // until the next poll reads the device's number back. A device that never heard the request
+    // shows its old number: that reservation is voided.
+    void aWriteWithoutAnAnswerStaysInDoubtUntilAPollReadsTheDeviceBack() {
+        RegisterRig rig(cluster->Settings(), "B");
+        rig.device.faults.onlyFunction = 0x30;
+        rig.device.faults.badCrc = true;
+        QCOMPARE(rig.station.WriteSerial(17, 700).exit, StationExit::NoAnswer);
+        QCOMPARE(rig.device.serial, 700u);
+        QCOMPARE(view->Find(Type, 700)->state, RegisterState::Reserved);
+        QCOMPARE(view->Reserved(Type, 17).size(), 1);
+
+        rig.device.faults = {};
+        QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(view->Find(Type, 700)->state, RegisterState::Given);
+
+        // A device whose number is listed may not be written again: another device, on another
+        // bench of the same station, never hears its request.
+        RegisterRig other(cluster->Settings(), "B2");
+        other.device.faults.onlyFunction = 0x30;
+        other.device.faults.noAnswer = true;
+        QCOMPARE(other.station.WriteSerial(17, 701).exit, StationExit::NoAnswer);
+        QCOMPARE(view->Find(Type, 701)->state, RegisterState::Reserved);
+        // Asked again by the same job: the same reservation, no error.
+        QCOMPARE(other.station.Core().Register()->Reserve(Type, 701, 17), QString());
+        other.device.faults = {};
+        QCOMPARE(other.station.Poll(17).exit, StationExit::Ok);
+        const std::optional<RegisterEntry> voided = view->Find(Type, 701);
+        QCOMPARE(voided->state, RegisterState::Voided);
+        QVERIFY2(voided->reason.contains("1234567"), qPrintable(voided->reason));
+    }
+
+    // Another station's reservation at the same address is not this one's to resolve.
+    void aPollResolvesOnlyItsOwnStationsNumbers() {
+        QVERIFY(view->Reserve(Type, 900, {"station 2", "B", 17, {}}).ok());
+        RegisterRig rig(cluster->Settings(), "B");
+        QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(view->Find(Type, 900)->state, RegisterState::Reserved);
+    }
+
+    void aServerThatIsDownRefusesTheWriteBeforeAnythingIsSentOrListed() {
+        RegisterRig rig(cluster->Settings(), "C");
+        QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
+        const QStringList listed = ReadCp1251Lines(rig.list());
+        QVERIFY(cluster->Stop());
+        for (const StationOutcome& outcome : {rig.station.WriteSerial(17, 800), rig.station.WriteSerialNext(17)}) {
+            QCOMPARE(outcome.exit, StationExit::SerialList);
+            QVERIFY2(outcome.message.contains(cluster->Settings().ServerName()), qPrintable(outcome.message));
+        }
+        QCOMPARE(rig.device.serial, 1234567u);
+        QCOMPARE(ReadCp1251Lines(rig.list()), listed);
+        QVERIFY2(cluster->Start(), qPrintable(cluster->Error()));
+        QCOMPARE(rig.station.WriteSerial(17, 800).exit, StationExit::Ok);
+        view = std::make_unique<SerialRegister>(cluster->Settings());
+        QCOMPARE(view->Open(), QString());
+        QCOMPARE(view->Find(Type, 800)->state, RegisterState::Given);
+    }
+};
+
+QTEST_GUILESS_MAIN(RegisterWritesTest)
+#include "register_writes_test.moc"
