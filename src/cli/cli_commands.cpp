@@ -42,7 +42,7 @@ const QList<Command>& commands() {
          RunScan},
         {"poll", "ADDR", "Опрос устройства.", {}, RunPoll},
         {"write", "ADDR", "Запись адреса, скорости, регистров, времени и даты.", AddWriteOptions, RunWrite},
-        {"serial", "ADDR NUMBER|--next", "Запись серийного номера.", AddSerialOptions, RunSerial},
+        {"serial", "ADDR NUMBER|--next|--resolve", "Запись серийного номера.", AddSerialOptions, RunSerial},
         {"flash", "ADDR FILE|--broadcast FILE", "Обновление прошивки.", AddFlashOptions, RunFlash},
         {"profile",
          "save|apply ADDR FILE",

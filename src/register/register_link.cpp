@@ -84,13 +84,28 @@ QStringList RegisterLink::ReadBack(const QString& typeCode, int address, int ser
             problem_ = result.error;
             continue;
         }
-        changes << QStringLiteral("Регистр: номер %1 %2").arg(entry.number).arg(shown ? "выдан" : "аннулирован");
+        changes << (shown ? QStringLiteral("Регистр: номер %1 выдан — устройство %2 показывает его").arg(entry.number).arg(address)
+                          : QStringLiteral("Регистр: номер %1 аннулирован — устройство %2 показывает номер %3")
+                                .arg(entry.number)
+                                .arg(address)
+                                .arg(serialShown));
     }
     if (!error.isEmpty())
         problem_ = error;
     if (pending_ && pending_->address == address && pending_->typeCode == typeCode)
         pending_.reset();
+    changes_ += changes;
     return changes;
+}
+
+QString RegisterLink::WindowClosed() {
+    if (!pending_)
+        return {};
+    const Pending sent = *std::exchange(pending_, std::nullopt);
+    return QStringLiteral("Регистр: номер %1 остаётся зарезервированным — устройство %2 не подтвердило запись; "
+                          "следующий опрос устройства проверит номер")
+        .arg(sent.number)
+        .arg(sent.address);
 }
 
 QString RegisterLink::TakeLastProblem() {

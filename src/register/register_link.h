@@ -7,6 +7,7 @@
 #include "register/serial_register.h"
 
 #include <QStringList>
+#include <utility>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,12 @@ public:
     // A poll read the device's serial number. Returns what changed, for the log.
     QStringList ReadBack(const QString& typeCode, int address, int serialShown);
 
+    // The exchange window closed: a number sent and not confirmed stays reserved, in doubt. The
+    // line that says so, or empty.
+    QString WindowClosed();
+    // What read-backs changed since last asked, in order.
+    QStringList TakeChanges() { return std::exchange(changes_, {}); }
+
     // What went wrong in the register after a request went out (it does not stop the line's
     // work; the number stays reserved and a later read-back resolves it). Empty when nothing did.
     QString TakeLastProblem();
@@ -49,4 +56,5 @@ private:
     };
     std::optional<Pending> pending_;
     QString problem_;
+    QStringList changes_;
 };

@@ -46,7 +46,12 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
         if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
             Exchange->LogNote(problem);
     });
-    connect(Exchange, &ExchangeCycle::windowClosed, this, [this] { Poller->WindowClosed(); });
+    connect(Exchange, &ExchangeCycle::windowClosed, this, [this] {
+        if (register_)
+            if (const QString note = register_->WindowClosed(); !note.isEmpty())
+                Exchange->LogNote(note);
+        Poller->WindowClosed();
+    });
     // A line lost under an upload ends it with its own message; otherwise the system's text is
     // shown, and after it what to do on this port.
     Comm32->OnLineFailure = [this, &dialogs](const QString& text) {
