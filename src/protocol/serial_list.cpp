@@ -90,17 +90,18 @@ SerialListLock::~SerialListLock() {
 }
 
 void SerialListLock::Acquire() {
-    if (lock_.isLocked())
+    switch (lock_.TryLock(WaitMs)) {
+    case SharedFileLock::Result::Locked:
         return;
-    if (!lock_.tryLock(WaitMs))
-        fail(lock_.error() == QLockFile::LockFailedError ? QStringLiteral("The list is in use")
-                                                         : QStringLiteral("Cannot lock the list"),
-             lock_.fileName());
+    case SharedFileLock::Result::InUse:
+        fail(QStringLiteral("The list is in use"), lock_.FileName());
+    case SharedFileLock::Result::Failed:
+        fail(QStringLiteral("Cannot lock the list"), lock_.FileName());
+    }
 }
 
 void SerialListLock::Release() {
-    if (lock_.isLocked())
-        lock_.unlock();
+    lock_.Unlock();
 }
 
 bool SerialListFileHolds(const QString& listPath, int serialNumber) {
@@ -161,9 +162,12 @@ bool SerialWritePermitted(const QString& listPath, const QString& serialKey) {
     return SerialListPermitsWrite(ReadCp1251Lines(listPath), serialKey);
 }
 
-int ReserveNextSerial(const QString& listPath, QDate date, const std::function<int(int)>& choose) {
+int ReserveNextSerial(const QString& listPath, QDate date, const std::function<int(int)>& choose,
+                      QString* takeoverNote) {
     SerialListLock lock(listPath);
     lock.Acquire();
+    if (takeoverNote)
+        *takeoverNote = lock.TakeoverNote();
     if (!QFileInfo(listPath).isFile())
         fail(QStringLiteral("No serial-number list"), listPath);
     const QStringList lines = ReadCp1251Lines(listPath);

@@ -10,7 +10,8 @@
 // disk before the request is sent, and a new list is written beside its place and renamed into
 // it, so a failure leaves every earlier entry intact.
 #include <QDate>
-#include <QLockFile>
+#include "platform/shared_file_lock.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -43,12 +44,14 @@ public:
     SerialListLock(const SerialListLock&) = delete;
     SerialListLock& operator=(const SerialListLock&) = delete;
 
-    // Raises EInOutError when the lock cannot be had within WaitMs (or not at all).
+    // Raises EInOutError when the lock cannot be had within WaitMs (or not at all). A lock left
+    // by a station that is gone is taken over (see SharedFileLock); TakeoverNote then says whose.
     void Acquire();
     void Release();
+    QString TakeoverNote() const { return lock_.TakeoverNote(); }
 
 private:
-    QLockFile lock_;
+    SharedFileLock lock_;
 };
 
 // The list holds the number in a line after its first; a missing list holds nothing. Raises
@@ -66,7 +69,9 @@ bool RecordSerialEntry(const QString& listPath, const QString& entryLine, const 
 // cannot be locked, read or written, is no list, or has no number left. choose, when given, is
 // asked for the number under the lock with the list's next one (a line's register takes its own
 // next number, never below the list's) and raises to refuse.
-int ReserveNextSerial(const QString& listPath, QDate date, const std::function<int(int)>& choose = {});
+// takeoverNote, when given, receives the line about a lock taken over from a station that is gone.
+int ReserveNextSerial(const QString& listPath, QDate date, const std::function<int(int)>& choose = {},
+                      QString* takeoverNote = nullptr);
 
 // The type code a list is named after ("SN_6102.TXT" gives "6102"); empty for another name.
 QString SerialListTypeCode(const QString& listPath);

@@ -58,6 +58,8 @@ WriteResult SerialNumberWrite::writeNumber(const SerialNumberRequest& request) {
     // Another station on the same list waits while this one looks up and records its number.
     SerialListLock lock(request.listPath);
     lock.Acquire();
+    if (const QString note = lock.TakeoverNote(); !note.isEmpty() && OnNote)
+        OnNote(note);
     if (SerialListFileHolds(request.listPath, *number)) {
         // The user may take as long as he likes to answer: the other stations are not held up.
         lock.Release();

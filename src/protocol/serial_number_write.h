@@ -6,6 +6,7 @@
 #include "protocol/device_writes.h"
 
 #include <QString>
+#include <functional>
 
 class Dialogs;
 class RegisterLink;
@@ -29,6 +30,8 @@ public:
 
     // A line's register, consulted and recorded with the list; none by default.
     void SetRegister(RegisterLink* link) { register_ = link; }
+    // A line for the exchange log (a lock taken over from a station that is gone).
+    std::function<void(const QString&)> OnNote;
 
 private:
     // Looks the number up, asks before writing a listed number again, records it and sends it.

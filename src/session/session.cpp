@@ -46,6 +46,7 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
         if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
             Exchange->LogNote(problem);
     });
+    SerialWriter->OnNote = [this](const QString& note) { Exchange->LogNote(note); };
     connect(Exchange, &ExchangeCycle::windowClosed, this, [this] {
         if (register_)
             if (const QString note = register_->WindowClosed(); !note.isEmpty())

@@ -411,14 +411,20 @@ StationOutcome Station::writeSerial(int address, std::optional<int> number) {
             // lock, so the list records what the register holds; refused, the list is untouched.
             RegisterLink* shared = session_->Register();
             const QString list = state.SerialListFileName;
-            number = ReserveNextSerial(list, QDate::currentDate(), [&](int next) {
-                if (!shared)
-                    return next;
-                const RegisterResult reserved = shared->ReserveNext(SerialListTypeCode(list), next, address);
-                if (!reserved.ok())
-                    throw EInOutError(reserved.error);
-                return *reserved.number;
-            });
+            QString takeover;
+            number = ReserveNextSerial(
+                list, QDate::currentDate(),
+                [&](int next) {
+                    if (!shared)
+                        return next;
+                    const RegisterResult reserved = shared->ReserveNext(SerialListTypeCode(list), next, address);
+                    if (!reserved.ok())
+                        throw EInOutError(reserved.error);
+                    return *reserved.number;
+                },
+                &takeover);
+            if (!takeover.isEmpty())
+                session_->Exchange->LogNote(takeover);
             // The list holds the reserved number now: its question is answered by this station.
             dialogs_.AllowOnce(WriteMessage::SerialExists(QString::number(*number)));
         }
