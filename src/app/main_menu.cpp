@@ -60,6 +60,9 @@ void TMain::buildMenu() {
     });
     MMO_Scan = item(MM_Options, "MMO_Scan", "Поиск устройств...", QStyle::SP_FileDialogContentsView);
     connect(MMO_Scan, &QAction::triggered, this, [this] { Guarded(dialogs, [this] { MMO_ScanClick(); }); });
+    MMO_Register = item(MM_Options, "MMO_Register", "Регистр серийных номеров...");
+    connect(MMO_Register, &QAction::triggered, this,
+            [this] { Guarded(dialogs, [this] { MMO_RegisterClick(); }); });
     MMO_Log = submenu(MM_Options, "MMO_Log", "Журнал обмена");
     const auto option = [this](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = item(menu, name, caption);

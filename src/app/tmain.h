@@ -76,6 +76,7 @@ public:
     void ShowHelp(const QString& topic, bool overModalDialog);
     void N6Click();
     void MMO_ScanClick();
+    void MMO_RegisterClick();
     void MM_SaveLogClick();
     // The log and line options of the settings file shown in the menu and given to the exchange.
     void ShowExchangeOptions();
@@ -148,6 +149,7 @@ private:
     QMenu* MM_Options;
     QAction* MMO_Port;
     QAction* MMO_Scan;
+    QAction* MMO_Register;
     QMenu* MMO_Log;
     QAction* MMO_LogTime;
     QAction* MMO_LogResponse;
