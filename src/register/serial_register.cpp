@@ -267,7 +267,7 @@ RegisterResult SerialRegister::Reserve(const QString& typeCode, int number, cons
     if (held && held->state == RegisterState::Reserved && sameRequest(held->claim, claim))
         return {number, {}};
     if (!held)
-        return {std::nullopt, failure(what, error)};
+        return {std::nullopt, error.isEmpty() ? failure(what, QStringLiteral("номер не найден")) : error};
     return {std::nullopt, failure(what, QStringLiteral("номер уже в регистре (%1, станция %2)")
                                             .arg(RegisterStateName(held->state), held->claim.station))};
 }
@@ -301,8 +301,7 @@ RegisterResult SerialRegister::change(const QString& typeCode, int number, Regis
     if (held && held->state == to)
         return {number, {}};
     if (!held)
-        return {std::nullopt,
-                failure(what, error.isEmpty() ? QStringLiteral("номера нет в регистре") : error)};
+        return {std::nullopt, error.isEmpty() ? failure(what, QStringLiteral("номера нет в регистре")) : error};
     return {std::nullopt, failure(what, QStringLiteral("номер уже %1").arg(RegisterStateName(held->state)))};
 }
 
@@ -314,7 +313,7 @@ std::optional<RegisterEntry> SerialRegister::Find(const QString& typeCode, int n
     query.addBindValue(number);
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = failure(QStringLiteral("не прочитан"), query.lastError().text());
         return std::nullopt;
     }
     if (!query.next())
@@ -334,7 +333,7 @@ QList<RegisterEntry> SerialRegister::Reserved(const QString& typeCode, std::opti
     QList<RegisterEntry> entries;
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = failure(QStringLiteral("не прочитан"), query.lastError().text());
         return entries;
     }
     while (query.next())
