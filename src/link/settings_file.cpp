@@ -69,7 +69,6 @@ RegisterSettings SettingsFile::ReadRegisterSettings() const {
     settings.database = ini_.ReadString(RegisterSection, QStringLiteral("Database"), {});
     settings.user = ini_.ReadString(RegisterSection, QStringLiteral("User"), {});
     settings.password = ini_.ReadString(RegisterSection, QStringLiteral("Password"), {});
-    settings.listAloneWhenDown = ini_.ReadInteger(RegisterSection, QStringLiteral("ListAloneWhenDown"), 0) != 0;
     return settings;
 }
 
@@ -79,5 +78,4 @@ void SettingsFile::WriteRegisterSettings(const RegisterSettings& settings) {
     ini_.WriteString(RegisterSection, QStringLiteral("Database"), settings.database);
     ini_.WriteString(RegisterSection, QStringLiteral("User"), settings.user);
     ini_.WriteString(RegisterSection, QStringLiteral("Password"), settings.password);
-    ini_.WriteInteger(RegisterSection, QStringLiteral("ListAloneWhenDown"), settings.listAloneWhenDown ? 1 : 0);
 }

@@ -14,13 +14,20 @@ QString RegisterLink::open() {
     return register_->Open();
 }
 
+bool RegisterLink::reconnect() {
+    register_.reset();
+    return open().isEmpty();
+}
+
 QString RegisterLink::Reserve(const QString& typeCode, int number, int address) {
     if (const QString error = open(); !error.isEmpty())
         return error;
     RegisterClaim claim = claim_;
     claim.address = address;
     RegisterResult result = register_->Reserve(typeCode, number, claim);
-    if (!result.ok() && !register_->IsOpen() && open().isEmpty())
+    // A connection the server cut still looks open: one new connection, one more try (the same
+    // request again is no new reservation).
+    if (!result.ok() && reconnect())
         result = register_->Reserve(typeCode, number, claim);
     return result.error;
 }
@@ -31,7 +38,7 @@ RegisterResult RegisterLink::ReserveNext(const QString& typeCode, int lowest, in
     RegisterClaim claim = claim_;
     claim.address = address;
     RegisterResult result = register_->ReserveNext(typeCode, lowest, claim);
-    if (!result.ok() && !register_->IsOpen() && open().isEmpty())
+    if (!result.ok() && reconnect())
         result = register_->ReserveNext(typeCode, lowest, claim);
     return result;
 }

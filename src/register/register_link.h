@@ -45,6 +45,7 @@ public:
 
 private:
     QString open();
+    bool reconnect();
 
     RegisterSettings settings_;
     RegisterClaim claim_;

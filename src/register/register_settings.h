@@ -10,9 +10,6 @@ struct RegisterSettings {
     QString user;
     // Empty: the server asks none, or the user's ~/.pgpass has it.
     QString password;
-    // With the server down, a station may give numbers from its list alone; each is marked in the
-    // list for the register to take in when it is back. Off: the write is refused.
-    bool listAloneWhenDown = false;
 
     bool Configured() const { return !host.isEmpty() && !database.isEmpty(); }
     // "host:port/database", as messages name the server.

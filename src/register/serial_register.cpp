@@ -193,12 +193,6 @@ RegisterResult SerialRegister::ReserveNext(const QString& typeCode, int lowest, 
     const QString what = QStringLiteral("номер не выдан");
     if (!db.isOpen())
         return {std::nullopt, failure(QStringLiteral("нет соединения"), {})};
-    if (!db.transaction())
-        return {std::nullopt, failure(what, db.lastError().text())};
-    const auto fail = [&](const QString& text) {
-        db.rollback();
-        return RegisterResult{std::nullopt, failure(what, text)};
-    };
     // The same job asking again: its own reservation.
     if (!claim.job.isEmpty()) {
         QSqlQuery held(db);
@@ -206,45 +200,37 @@ RegisterResult SerialRegister::ReserveNext(const QString& typeCode, int lowest, 
                  QStringLiteral("SELECT number FROM konf_serial_number"
                                 " WHERE type_code = ? AND job = ? AND state = 'reserved'"),
                  {typeCode, claim.job}))
-            return fail(held.lastError().text());
-        if (held.next()) {
-            const int number = held.value(0).toInt();
-            if (!db.commit())
-                return {std::nullopt, failure(what, db.lastError().text())};
-            return {number, {}};
-        }
+            return {std::nullopt, failure(what, held.lastError().text())};
+        if (held.next())
+            return {held.value(0).toInt(), {}};
     }
     QSqlQuery counter(db);
     if (!run(counter,
              QStringLiteral("INSERT INTO konf_serial_counter (type_code, next_number) VALUES (?, ?)"
                             " ON CONFLICT (type_code) DO NOTHING"),
              {typeCode, lowest}))
-        return fail(counter.lastError().text());
-    QSqlQuery locked(db);
-    if (!run(locked, QStringLiteral("SELECT next_number FROM konf_serial_counter WHERE type_code = ? FOR UPDATE"),
-             {typeCode}) ||
-        !locked.next())
-        return fail(locked.lastError().text());
-    const int number = std::max(locked.value(0).toInt(), lowest);
-    if (number > HighestNumber)
-        return fail(QStringLiteral("номеров типа %1 больше не осталось").arg(typeCode));
+        return {std::nullopt, failure(what, counter.lastError().text())};
+    // One statement: the counter row is locked by its update and the reservation inserted with it,
+    // so the row is held only while the statement runs, and a refused insert leaves it unmoved.
     QSqlQuery reserve(db);
     if (!run(reserve,
-             QStringLiteral("INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
-                            " VALUES (?, ?, 'reserved', ?, ?, ?, ?)"),
-             {typeCode, number, text(claim.station), text(claim.slot), claim.address, text(claim.job)}))
-        return fail(reserve.lastError().nativeErrorCode() == UniqueViolation
-                        ? QStringLiteral("номер %1 уже есть в регистре, а счётчик типа %2 отстал")
-                              .arg(number)
-                              .arg(typeCode)
-                        : reserve.lastError().text());
-    QSqlQuery advance(db);
-    if (!run(advance, QStringLiteral("UPDATE konf_serial_counter SET next_number = ? WHERE type_code = ?"),
-             {number + 1, typeCode}))
-        return fail(advance.lastError().text());
-    if (!db.commit())
-        return {std::nullopt, failure(what, db.lastError().text())};
-    return {number, {}};
+             QStringLiteral("WITH taken AS ("
+                            " UPDATE konf_serial_counter SET next_number = GREATEST(next_number, ?) + 1"
+                            " WHERE type_code = ? RETURNING next_number - 1 AS number)"
+                            " INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
+                            " SELECT ?, number, 'reserved', ?, ?, ?, ? FROM taken WHERE number <= ?"
+                            " RETURNING number"),
+             {lowest, typeCode, typeCode, text(claim.station), text(claim.slot), claim.address, text(claim.job),
+              HighestNumber})) {
+        return {std::nullopt, failure(what, reserve.lastError().nativeErrorCode() == UniqueViolation
+                                                ? QStringLiteral("номер уже есть в регистре, а счётчик типа %1 "
+                                                                 "отстал")
+                                                      .arg(typeCode)
+                                                : reserve.lastError().text())};
+    }
+    if (!reserve.next())
+        return {std::nullopt, failure(what, QStringLiteral("номеров типа %1 больше не осталось").arg(typeCode))};
+    return {reserve.value(0).toInt(), {}};
 }
 
 RegisterResult SerialRegister::Reserve(const QString& typeCode, int number, const RegisterClaim& claim) {

@@ -42,26 +42,23 @@ private slots:
     void theWindowKeepsWhatIsSavedAndUsesItAtOnce() {
         MainRig rig;
         QAction* action = Find<QAction>(*rig.main, "MMO_Register");
-        rig.dialogs.OnDialog = WhileShown([](QDialog& dialog) {
-            auto& form = static_cast<RegisterForm&>(dialog);
-            form.EditHost->setText("db.line3.local");
-            form.EditPort->setValue(6432);
-            form.EditDatabase->setText("serials");
-            form.EditUser->setText("station");
-            QTest::mouseClick(form.BtnCancel, Qt::LeftButton);
-        });
+        // The line's server typed in, then the dialog left by the given button.
+        const auto typedThen = [](QPushButton* RegisterForm::*button) {
+            return WhileShown([button](QDialog& dialog) {
+                auto& form = static_cast<RegisterForm&>(dialog);
+                form.EditHost->setText("db.line3.local");
+                form.EditPort->setValue(6432);
+                form.EditDatabase->setText("serials");
+                form.EditUser->setText("station");
+                QTest::mouseClick(form.*button, Qt::LeftButton);
+            });
+        };
+        rig.dialogs.OnDialog = typedThen(&RegisterForm::BtnCancel);
         action->trigger();
         QVERIFY(!SettingsFile(rig.programDir()).ReadRegisterSettings().Configured());
         QVERIFY(!rig.main->Core().Register());
 
-        rig.dialogs.OnDialog = WhileShown([](QDialog& dialog) {
-            auto& form = static_cast<RegisterForm&>(dialog);
-            form.EditHost->setText("db.line3.local");
-            form.EditPort->setValue(6432);
-            form.EditDatabase->setText("serials");
-            form.EditUser->setText("station");
-            QTest::mouseClick(form.BtnSave, Qt::LeftButton);
-        });
+        rig.dialogs.OnDialog = typedThen(&RegisterForm::BtnSave);
         action->trigger();
         const RegisterSettings saved = SettingsFile(rig.programDir()).ReadRegisterSettings();
         QCOMPARE(saved.ServerName(), QString("db.line3.local:6432/serials"));
