@@ -269,20 +269,15 @@ int main(int argc, char** argv) {
     const int leftReserved = int(reg.Reserved(Type, std::nullopt).size());
     int given = 0;
     int voided = 0;
-    QSqlDatabase check = QSqlDatabase::addDatabase("QPSQL", "check");
-    check.setHostName(settings.host);
-    check.setPort(settings.port);
-    check.setDatabaseName(settings.database);
-    check.setUserName(settings.user);
-    if (check.open()) {
-        QSqlQuery q(check);
+    if (admin.isOpen() || admin.open()) {
+        QSqlQuery q(admin);
         q.exec("SELECT state, count(*) FROM konf_serial_number GROUP BY state");
         while (q.next())
             (q.value(0).toString() == "given" ? given : voided) += q.value(1).toInt();
     }
     int givenNotHeld = 0;
     {
-        QSqlQuery q(check);
+        QSqlQuery q(admin);
         q.exec("SELECT number FROM konf_serial_number WHERE state = 'given'");
         while (q.next())
             givenNotHeld += held.contains(q.value(0).toInt()) ? 0 : 1;

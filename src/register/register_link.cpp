@@ -48,25 +48,18 @@ void RegisterLink::Sent(const QString& typeCode, int number, int address) {
 }
 
 void RegisterLink::AnswerHeard(int address, const QString& function, const QString& exceptionCode) {
-    if (!pending_ || pending_->address != address)
+    const bool confirmed = function == QStringLiteral("30");
+    if (!pending_ || pending_->address != address || (!confirmed && function != QStringLiteral("B0")))
         return;
-    const Pending sent = *pending_;
-    RegisterResult result;
-    if (function == QStringLiteral("30")) {
-        pending_.reset();
-        if (const QString error = open(); !error.isEmpty())
-            result.error = error;
-        else
-            result = register_->MarkGiven(sent.typeCode, sent.number);
-    } else if (function == QStringLiteral("B0")) {
-        pending_.reset();
-        if (const QString error = open(); !error.isEmpty())
-            result.error = error;
-        else
-            result = register_->MarkVoided(sent.typeCode, sent.number,
-                                           QStringLiteral("устройство отклонило запись: исключение %1")
-                                               .arg(exceptionCode));
+    const Pending sent = *std::exchange(pending_, std::nullopt);
+    if (const QString error = open(); !error.isEmpty()) {
+        problem_ = error;
+        return;
     }
+    const RegisterResult result =
+        confirmed ? register_->MarkGiven(sent.typeCode, sent.number)
+                  : register_->MarkVoided(sent.typeCode, sent.number,
+                                          QStringLiteral("устройство отклонило запись: исключение %1").arg(exceptionCode));
     if (!result.ok())
         problem_ = result.error;
 }

@@ -2,6 +2,7 @@
 
 #include "firmware/firmware_upload.h"
 #include "link/exchange.h"
+#include "link/frame.h"
 #include "platform/comm32.h"
 #include "platform/dialogs.h"
 #include "platform/error_explanation_rules.h"
@@ -10,7 +11,6 @@
 #include "protocol/answer_decoder.h"
 #include "protocol/device_writes.h"
 #include "protocol/poll.h"
-#include "link/frame.h"
 #include "protocol/serial_list.h"
 #include "protocol/serial_number_write.h"
 #include "register/register_link.h"
