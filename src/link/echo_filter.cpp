@@ -11,24 +11,41 @@ int EchoLength(const QByteArray& request, const QByteArray& received) {
 }
 
 void EchoFilter::Expect(const QByteArray& request) {
-    pending_ = request;
-    held_.clear();
+    if (request.isEmpty()) {
+        expected_.clear();
+        held_.clear();
+        return;
+    }
+    // Only the echo of the request just before is still worth waiting for; an older one that
+    // never came never will.
+    while (expected_.size() > 1) {
+        expected_.pop_front();
+        held_.clear();
+    }
+    expected_.push_back(request);
 }
 
 EchoFilter::Split EchoFilter::Take(const QByteArray& bytes) {
-    if (pending_.isEmpty())
-        return {{}, bytes};
-    const QByteArray request = held_ + pending_;
-    const QByteArray seen = held_ + bytes;
-    const int n = EchoLength(request, seen);
-    if (n == seen.size() && n < request.size()) {
-        held_ = seen;
-        pending_ = request.mid(n);
-        return {};
-    }
+    Split split;
+    QByteArray seen = held_ + bytes;
     held_.clear();
-    pending_.clear();
-    return {seen.left(n), seen.mid(n)};
+    while (!expected_.empty() && !seen.isEmpty()) {
+        const QByteArray& request = expected_.front();
+        const int n = EchoLength(request, seen);
+        if (n == request.size()) {
+            split.echoes.append(request);
+            seen.remove(0, n);
+            expected_.pop_front();
+        } else if (n > 0) {
+            held_ = seen;
+            return split;
+        } else {
+            // Not this echo: the adapter did not hand this request back.
+            expected_.pop_front();
+        }
+    }
+    split.rest = seen;
+    return split;
 }
 
 QByteArray EchoFilter::Release() {
@@ -36,7 +53,7 @@ QByteArray EchoFilter::Release() {
     // have gone out before the line's quiet after the last echo was noticed.
     if (held_.isEmpty())
         return {};
-    pending_.clear();
+    expected_.clear();
     QByteArray held;
     held.swap(held_);
     return held;

@@ -120,8 +120,8 @@ void ExchangeCycle::Comm32ReceiveData(const QByteArray& received) {
         return;
     ++chunks_;
     const EchoFilter::Split split = echo_.Take(received);
-    if (!split.echo.isEmpty())
-        emit lineLogged(format_.EchoLine(split.echo, QTime::currentTime()));
+    for (const QByteArray& echo : split.echoes)
+        emit lineLogged(format_.EchoLine(echo, QTime::currentTime()));
     const QByteArray& buffer = split.rest;
     if (buffer.isEmpty()) {
         // Bytes held as the start of an echo: a quiet line from here on gives them back.

@@ -44,7 +44,7 @@ bool SimTransport::write(const QByteArray& bytes) {
     if (speedHeard_)
         bus_.lineBaud = settings_.baudRate;
     if (echo_)
-        QTimer::singleShot(static_cast<int>(std::ceil(requestMs)), Qt::PreciseTimer, &timers_,
+        QTimer::singleShot(static_cast<int>(std::ceil(requestMs)) + echoLateMs_, Qt::PreciseTimer, &timers_,
                            [this, bytes, generation = generation_] { deliver(bytes, generation); });
     // Bytes are handed on as they arrive, as a port without latency does: those due within the
     // same millisecond together. An answer sent in chunks stands for an adapter that hands on

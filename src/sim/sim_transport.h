@@ -41,6 +41,9 @@ public:
     // On: a half-duplex adapter that hears its own transmission: every request comes back
     // ahead of the answers, as it went out.
     void setEcho(bool on) { echo_ = on; }
+    // The echo reaches the reader this much after the request's end: a computer that falls
+    // behind reads it only after it has sent the next request.
+    void setEchoLateMs(int ms) { echoLateMs_ = ms; }
 
     // The device vanished (USB adapter pulled): the port closes and onFailure gets the text.
     void deviceGone(const QString& systemText = QStringLiteral("Input/output error"));
@@ -67,6 +70,7 @@ private:
     bool wireTime_ = true;
     bool speedHeard_ = false;
     bool echo_ = false;
+    int echoLateMs_ = 0;
     bool open_ = false;
     int generation_ = 0; // a delivery scheduled before the last close is dropped
     LineSettings settings_;

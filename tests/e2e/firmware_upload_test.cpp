@@ -93,8 +93,9 @@ private slots:
         for (const QByteArray& line : image)
             expected << SpacedText(BuildFirmwareFrame("00", "EA", line)->bytes).trimmed();
         QCOMPARE(rig.sim.loggedRequests(), expected);
+        // The last frame's echo may be read after the upload's end.
+        QTRY_COMPARE(LogLines(rig.main(), "^" + EchoLinePrefix).size(), expected.size());
         QCOMPARE(LogLines(rig.main(), "^RX:"), QStringList{});
-        QCOMPARE(LogLines(rig.main(), "^" + EchoLinePrefix).size(), expected.size());
     }
 
     // The line goes away under the upload (the simulator is killed, as an adapter is pulled): the

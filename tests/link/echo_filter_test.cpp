@@ -52,7 +52,7 @@ TEST(EchoFilter, TakesTheEchoOffHoweverItIsCut) {
             split = filter.Take(chunk);
             rest += split.rest;
         }
-        EXPECT_EQ(split.echo, c.echo);
+        EXPECT_EQ(split.echoes, c.echo.isEmpty() ? QList<QByteArray>{} : QList<QByteArray>{c.echo});
         EXPECT_EQ(rest, c.rest);
         // Once the echo is over, everything passes untouched.
         EXPECT_EQ(filter.Take(Request).rest, Request);
@@ -64,24 +64,68 @@ TEST(EchoFilter, ExpectingNothingPassesEverything) {
     EXPECT_EQ(filter.Take(Request).rest, Request);
     filter.Expect({});
     const EchoFilter::Split split = filter.Take(Request + Answer);
-    EXPECT_TRUE(split.echo.isEmpty());
+    EXPECT_TRUE(split.echoes.isEmpty());
     EXPECT_EQ(split.rest, Request + Answer);
 }
 
-TEST(EchoFilter, HeldBytesGoBackOnAQuietLineAndANewRequestForgetsThem) {
+TEST(EchoFilter, HeldBytesGoBackOnAQuietLine) {
     EchoFilter filter;
     filter.Expect(Request);
     EXPECT_TRUE(filter.Take(Request.left(4)).rest.isEmpty());
     EXPECT_EQ(filter.Release(), Request.left(4));
     EXPECT_TRUE(filter.Release().isEmpty());
     EXPECT_EQ(filter.Take(Request).rest, Request);
+}
 
+// A reader that falls behind finds the echo of one request only after the next has gone out:
+// both are echoes, each whole and in order, and nothing that came is lost.
+TEST(EchoFilter, AnEchoReadOnlyAfterTheNextRequestIsStillAnEcho) {
+    const QByteArray next = QByteArray::fromHex("120400010002AAAA");
+    struct Case {
+        const char* name;
+        int heldBeforeNext; // bytes of the first echo read before the next request went out
+        QList<QByteArray> chunks;
+        QList<QByteArray> echoes;
+        QByteArray rest;
+    };
+    const Case cases[] = {
+        {"both echoes at once", 0, {Request + next}, {Request, next}, {}},
+        {"both echoes, then the answer", 0, {Request + next.left(3), next.mid(3) + Answer}, {Request, next}, Answer},
+        {"the first echo begun before", 4, {Request.mid(4) + next}, {Request, next}, {}},
+        {"the first echo never came", 0, {next + Answer}, {next}, Answer},
+        // Bytes that looked like the first echo and broke off are handed on, never dropped.
+        {"the first echo broke off", 4, {Answer}, {}, Request.left(4) + Answer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EchoFilter filter;
+        filter.Expect(Request);
+        if (c.heldBeforeNext > 0)
+            EXPECT_TRUE(filter.Take(Request.left(c.heldBeforeNext)).rest.isEmpty());
+        filter.Expect(next);
+        QList<QByteArray> echoes;
+        QByteArray rest;
+        for (const QByteArray& chunk : c.chunks) {
+            const EchoFilter::Split split = filter.Take(chunk);
+            echoes += split.echoes;
+            rest += split.rest;
+        }
+        EXPECT_EQ(echoes, c.echoes);
+        EXPECT_EQ(rest, c.rest);
+    }
+}
+
+// Only the request just before is waited for: the echo of one sent earlier never comes.
+TEST(EchoFilter, NoEchoIsWaitedForBeyondTheRequestBefore) {
+    const QByteArray second = QByteArray::fromHex("120400010002AAAA");
+    const QByteArray third = QByteArray::fromHex("130400010002BBBB");
+    EchoFilter filter;
     filter.Expect(Request);
-    EXPECT_TRUE(filter.Take(Request.left(4)).rest.isEmpty());
-    filter.Expect(Answer);
-    const EchoFilter::Split split = filter.Take(Answer + Request.left(2));
-    EXPECT_EQ(split.echo, Answer);
-    EXPECT_EQ(split.rest, Request.left(2));
+    filter.Expect(second);
+    filter.Expect(third);
+    const EchoFilter::Split split = filter.Take(Request + second + third);
+    EXPECT_TRUE(split.echoes.isEmpty());
+    EXPECT_EQ(split.rest, Request + second + third);
 }
 
 // The quiet after one echo may end only once the next request has gone out (broadcast frames
@@ -89,10 +133,10 @@ TEST(EchoFilter, HeldBytesGoBackOnAQuietLineAndANewRequestForgetsThem) {
 TEST(EchoFilter, AQuietLineWithNothingHeldKeepsTheNextRequestsEcho) {
     EchoFilter filter;
     filter.Expect(Answer);
-    EXPECT_EQ(filter.Take(Answer).echo, Answer);
+    EXPECT_EQ(filter.Take(Answer).echoes, QList<QByteArray>{Answer});
     filter.Expect(Request);
     EXPECT_TRUE(filter.Release().isEmpty());
     const EchoFilter::Split split = filter.Take(Request);
-    EXPECT_EQ(split.echo, Request);
+    EXPECT_EQ(split.echoes, QList<QByteArray>{Request});
     EXPECT_TRUE(split.rest.isEmpty());
 }

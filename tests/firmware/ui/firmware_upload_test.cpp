@@ -429,10 +429,18 @@ private slots:
 
     // At 9600 bit/s a record frame takes 51 ms on the wire, longer than the pause itself: the pause
     // must follow the frame's end, or the next frame goes out before the last one's echo is back.
+    // A busy computer may read each echo only after the next frame has gone: still an echo.
+    void broadcastWithAnEchoingAdapterAtNineThousandSixHundred_data() {
+        QTest::addColumn<int>("echoLateMs");
+        QTest::newRow("echo read as the frame ends") << 0;
+        QTest::newRow("echo read after the next frame went") << FirmwareUpload::BroadcastLinePauseMs + 30;
+    }
     void broadcastWithAnEchoingAdapterAtNineThousandSixHundred() {
+        QFETCH(int, echoLateMs);
         StampedRig stamped;
         stamped.bus.addDevice(1);
         stamped.transport->setEcho(true);
+        stamped.transport->setEchoLateMs(echoLateMs);
         TMain& main = *stamped.main;
         Find<QAction>(main, "MMO_Echo")->trigger();
         QCOMPARE(main.Core().Comm32->BaudRate(), 9600);
@@ -447,9 +455,10 @@ private slots:
 
         QCOMPARE(stamped.dialogs.messages(), QStringList{FirmwareUpload::BroadcastSentMessage});
         QCOMPARE(stamped.bus.device(1)->loader.records(), records);
-        const QStringList log = Find<LogListBox>(main, "ListBox1")->Lines();
-        QCOMPARE(log.filter(QRegularExpression("^RX:")), QStringList{});
-        QCOMPARE(log.filter(QRegularExpression("^" + EchoLinePrefix)).size(), 1 + records.size());
+        LogListBox& logBox = *Find<LogListBox>(main, "ListBox1");
+        // The last frame's echo may come after the upload's end.
+        QTRY_COMPARE(logBox.Lines().filter(QRegularExpression("^" + EchoLinePrefix)).size(), 1 + records.size());
+        QCOMPARE(logBox.Lines().filter(QRegularExpression("^RX:")), QStringList{});
         QCOMPARE(decoded, 0);
 
         const QList<StampedTransport::Write>& writes = stamped.transport->writes;
