@@ -116,6 +116,8 @@ SerialRegister::SerialRegister(const RegisterSettings& settings)
 }
 
 SerialRegister::~SerialRegister() {
+    for (auto& statement : statements_)
+        statement.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         if (db.isOpen())
@@ -138,8 +140,13 @@ QString SerialRegister::Open() {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (!db.isValid())
         return failure(QStringLiteral("нет драйвера PostgreSQL (пакет libqt6sql6-psql)"), {});
-    if (!db.isOpen() && !db.open())
-        return failure(QStringLiteral("сервер недоступен"), db.lastError().text());
+    if (!db.isOpen()) {
+        // Statements prepared on an earlier session are gone with it.
+        for (auto& statement : statements_)
+            statement.reset();
+        if (!db.open())
+            return failure(QStringLiteral("сервер недоступен"), db.lastError().text());
+    }
     // "already exists, skipping" and the like are no news to a station.
     QSqlQuery(db).exec(QStringLiteral("SET client_min_messages TO warning"));
     if (!db.transaction())
@@ -193,44 +200,52 @@ RegisterResult SerialRegister::ReserveNext(const QString& typeCode, int lowest, 
     const QString what = QStringLiteral("номер не выдан");
     if (!db.isOpen())
         return {std::nullopt, failure(QStringLiteral("нет соединения"), {})};
-    // The same job asking again: its own reservation.
-    if (!claim.job.isEmpty()) {
-        QSqlQuery held(db);
-        if (!run(held,
-                 QStringLiteral("SELECT number FROM konf_serial_number"
-                                " WHERE type_code = ? AND job = ? AND state = 'reserved'"),
-                 {typeCode, claim.job}))
-            return {std::nullopt, failure(what, held.lastError().text())};
-        if (held.next())
-            return {held.value(0).toInt(), {}};
-    }
+    // One statement and one round trip: the same job asking again gets its own reservation;
+    // otherwise the counter row is locked by its update and the reservation inserted with it, so
+    // the row is held only while the statement runs, and a refused insert leaves it unmoved.
+    const auto reserveOnce = [&](QSqlQuery*& reserve) -> QSqlError {
+        return runReused(Statement::ReserveNext,
+                   QStringLiteral("WITH held AS ("
+                                  " SELECT number FROM konf_serial_number"
+                                  " WHERE type_code = ? AND job = ? AND job <> '' AND state = 'reserved' LIMIT 1),"
+                                  " taken AS ("
+                                  " UPDATE konf_serial_counter SET next_number = GREATEST(next_number, ?) + 1"
+                                  " WHERE type_code = ? AND NOT EXISTS (SELECT 1 FROM held)"
+                                  " RETURNING next_number - 1 AS number),"
+                                  " fresh AS ("
+                                  " INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
+                                  " SELECT ?, number, 'reserved', ?, ?, ?, ? FROM taken WHERE number <= ?"
+                                  " RETURNING number)"
+                                  " SELECT number FROM held UNION ALL SELECT number FROM fresh"),
+                   {typeCode, text(claim.job), lowest, typeCode, typeCode, text(claim.station), text(claim.slot),
+                    claim.address, text(claim.job), HighestNumber},
+                   reserve);
+    };
+    const auto refused = [&](const QSqlError& error) {
+        return RegisterResult{std::nullopt,
+                              failure(what, error.nativeErrorCode() == UniqueViolation
+                                                ? QStringLiteral("номер уже есть в регистре, а счётчик типа %1 "
+                                                                 "отстал")
+                                                      .arg(typeCode)
+                                                : error.text())};
+    };
+    QSqlQuery* reserve = nullptr;
+    if (const QSqlError error = reserveOnce(reserve); error.isValid())
+        return refused(error);
+    if (reserve->next())
+        return {reserve->value(0).toInt(), {}};
+    // No row: the type's counter is made on its first number, or its numbers are all given.
     QSqlQuery counter(db);
     if (!run(counter,
              QStringLiteral("INSERT INTO konf_serial_counter (type_code, next_number) VALUES (?, ?)"
                             " ON CONFLICT (type_code) DO NOTHING"),
              {typeCode, lowest}))
         return {std::nullopt, failure(what, counter.lastError().text())};
-    // One statement: the counter row is locked by its update and the reservation inserted with it,
-    // so the row is held only while the statement runs, and a refused insert leaves it unmoved.
-    QSqlQuery reserve(db);
-    if (!run(reserve,
-             QStringLiteral("WITH taken AS ("
-                            " UPDATE konf_serial_counter SET next_number = GREATEST(next_number, ?) + 1"
-                            " WHERE type_code = ? RETURNING next_number - 1 AS number)"
-                            " INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
-                            " SELECT ?, number, 'reserved', ?, ?, ?, ? FROM taken WHERE number <= ?"
-                            " RETURNING number"),
-             {lowest, typeCode, typeCode, text(claim.station), text(claim.slot), claim.address, text(claim.job),
-              HighestNumber})) {
-        return {std::nullopt, failure(what, reserve.lastError().nativeErrorCode() == UniqueViolation
-                                                ? QStringLiteral("номер уже есть в регистре, а счётчик типа %1 "
-                                                                 "отстал")
-                                                      .arg(typeCode)
-                                                : reserve.lastError().text())};
-    }
-    if (!reserve.next())
+    if (const QSqlError error = reserveOnce(reserve); error.isValid())
+        return refused(error);
+    if (!reserve->next())
         return {std::nullopt, failure(what, QStringLiteral("номеров типа %1 больше не осталось").arg(typeCode))};
-    return {reserve.value(0).toInt(), {}};
+    return {reserve->value(0).toInt(), {}};
 }
 
 RegisterResult SerialRegister::Reserve(const QString& typeCode, int number, const RegisterClaim& claim) {
@@ -274,13 +289,15 @@ RegisterResult SerialRegister::change(const QString& typeCode, int number, Regis
     const QString what = QStringLiteral("номер %1 не отмечен").arg(number);
     if (!db.isOpen())
         return {std::nullopt, failure(QStringLiteral("нет соединения"), {})};
-    QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("UPDATE konf_serial_number SET state = ?, reason = ?, changed_at = now()"
-                            " WHERE type_code = ? AND number = ? AND state = 'reserved'"),
-             {stateText(to), text(reason), typeCode, number}))
-        return {std::nullopt, failure(what, query.lastError().text())};
-    if (query.numRowsAffected() == 1)
+    QSqlQuery* query = nullptr;
+    if (const QSqlError error =
+            runReused(Statement::Change,
+                      QStringLiteral("UPDATE konf_serial_number SET state = ?, reason = ?, changed_at = now()"
+                                     " WHERE type_code = ? AND number = ? AND state = 'reserved'"),
+                      {stateText(to), text(reason), typeCode, number}, query);
+        error.isValid())
+        return {std::nullopt, failure(what, error.text())};
+    if (query->numRowsAffected() == 1)
         return {number, {}};
     QString error;
     const std::optional<RegisterEntry> held = Find(typeCode, number, &error);
@@ -289,6 +306,25 @@ RegisterResult SerialRegister::change(const QString& typeCode, int number, Regis
     if (!held)
         return {std::nullopt, error.isEmpty() ? failure(what, QStringLiteral("номера нет в регистре")) : error};
     return {std::nullopt, failure(what, QStringLiteral("номер уже %1").arg(RegisterStateName(held->state)))};
+}
+
+QSqlError SerialRegister::runReused(Statement which, const QString& sql, const QVariantList& values,
+                                    QSqlQuery*& query) {
+    std::unique_ptr<QSqlQuery>& held = statements_[static_cast<std::size_t>(which)];
+    query = nullptr;
+    if (!held) {
+        auto prepared = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection_, false));
+        if (!prepared->prepare(sql))
+            return prepared->lastError();
+        held = std::move(prepared);
+    }
+    query = held.get();
+    query->finish();
+    for (int i = 0; i < values.size(); ++i)
+        query->bindValue(i, values.at(i));
+    if (!query->exec())
+        return query->lastError();
+    return {};
 }
 
 std::optional<RegisterEntry> SerialRegister::Find(const QString& typeCode, int number, QString* error) {

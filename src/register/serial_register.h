@@ -10,7 +10,14 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QVariantList>
+#include <array>
+#include <memory>
 #include <optional>
+
+#include <QSqlError>
+
+class QSqlQuery;
 
 // Who asks for a number, kept with it.
 struct RegisterClaim {
@@ -74,6 +81,13 @@ private:
     QString failure(const QString& what, const QString& detail) const;
     RegisterResult change(const QString& typeCode, int number, RegisterState to, const QString& reason);
 
+    // The statements run for every number, prepared once on this connection: each query the
+    // driver prepares afresh costs a round trip to prepare it and one to drop it besides its own.
+    enum class Statement { ReserveNext, Change, Count };
+    // The statement run with the values; its result is read from `query`. An error when it failed.
+    QSqlError runReused(Statement which, const QString& sql, const QVariantList& values, QSqlQuery*& query);
+
     RegisterSettings settings_;
     QString connection_;
+    std::array<std::unique_ptr<QSqlQuery>, static_cast<std::size_t>(Statement::Count)> statements_;
 };
