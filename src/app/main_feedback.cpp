@@ -5,6 +5,10 @@
 
 #include "link/exchange.h"
 #include "link/line_feedback_rules.h"
+#include "register/in_doubt_text.h"
+#include "register/register_link.h"
+
+#include <QLabel>
 
 #include <QStatusBar>
 #include <utility>
@@ -23,6 +27,14 @@ void TMain::wireFeedback() {
     });
     connect(session_->Exchange, &ExchangeCycle::answerLooksEchoed, this,
             [this] { ShowFeedback(EchoHintText()); });
+    // Numbers in doubt stay in sight until a poll of their device settles them.
+    connect(session_, &Session::registerInDoubtChanged, this, [this] {
+        const QList<RegisterEntry> inDoubt =
+            session_->Register() ? session_->Register()->InDoubt() : QList<RegisterEntry>{};
+        LabelInDoubt->setText(InDoubtText(inDoubt));
+        LabelInDoubt->setToolTip(InDoubtToolTip(inDoubt));
+        LabelInDoubt->setVisible(!inDoubt.isEmpty());
+    });
 }
 
 void TMain::ShowPortFallback(const QString& stored, const QStringList& listed) {

@@ -121,4 +121,9 @@ void TMain::buildStatusBar() {
     StatusPanel1->setObjectName("StatusPanel1");
     StatusBar1->addWidget(StatusPanel0);
     StatusBar1->addWidget(StatusPanel1, 1);
+    LabelInDoubt = new QLabel(StatusBar1);
+    LabelInDoubt->setObjectName("LabelInDoubt");
+    LabelInDoubt->setStyleSheet(QStringLiteral("QLabel { color: #b35900; font-weight: bold; }"));
+    StatusBar1->addPermanentWidget(LabelInDoubt);
+    LabelInDoubt->hide();
 }

@@ -137,6 +137,8 @@ private:
     QStatusBar* StatusBar1;
     QLabel* StatusPanel0;
     QLabel* StatusPanel1;
+    // This station's serial numbers in doubt in the line's register; hidden while there are none.
+    QLabel* LabelInDoubt;
     TMyMaskEdit* EditTime = nullptr;
 
     QMenu* MM_File;

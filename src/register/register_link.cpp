@@ -11,7 +11,18 @@ QString RegisterLink::open() {
     if (register_ && register_->IsOpen())
         return {};
     register_ = std::make_unique<SerialRegister>(settings_);
-    return register_->Open();
+    const QString error = register_->Open();
+    if (error.isEmpty()) {
+        QString unread;
+        const QList<RegisterEntry> reserved = register_->ReservedBy(claim_.station, claim_.slot, &unread);
+        if (unread.isEmpty())
+            inDoubt_ = reserved;
+    }
+    return error;
+}
+
+void RegisterLink::settled(const QString& typeCode, int number) {
+    inDoubt_.removeIf([&](const RegisterEntry& entry) { return entry.typeCode == typeCode && entry.number == number; });
 }
 
 bool RegisterLink::reconnect() {
@@ -62,6 +73,8 @@ void RegisterLink::AnswerHeard(int address, const QString& function, const QStri
                                           QStringLiteral("устройство отклонило запись: исключение %1").arg(exceptionCode));
     if (!result.ok())
         problem_ = result.error;
+    else
+        settled(sent.typeCode, sent.number);
 }
 
 QStringList RegisterLink::ReadBack(const QString& typeCode, int address, int serialShown) {
@@ -84,6 +97,7 @@ QStringList RegisterLink::ReadBack(const QString& typeCode, int address, int ser
             problem_ = result.error;
             continue;
         }
+        settled(typeCode, entry.number);
         changes << (shown ? QStringLiteral("Регистр: номер %1 выдан — устройство %2 показывает его").arg(entry.number).arg(address)
                           : QStringLiteral("Регистр: номер %1 аннулирован — устройство %2 показывает номер %3")
                                 .arg(entry.number)
@@ -102,6 +116,13 @@ QString RegisterLink::WindowClosed() {
     if (!pending_)
         return {};
     const Pending sent = *std::exchange(pending_, std::nullopt);
+    settled(sent.typeCode, sent.number);
+    RegisterEntry entry;
+    entry.typeCode = sent.typeCode;
+    entry.number = sent.number;
+    entry.claim = claim_;
+    entry.claim.address = sent.address;
+    inDoubt_.append(entry);
     return QStringLiteral("Регистр: номер %1 остаётся зарезервированным — устройство %2 не подтвердило запись; "
                           "следующий опрос устройства проверит номер")
         .arg(sent.number)

@@ -39,6 +39,11 @@ public:
     // What read-backs changed since last asked, in order.
     QStringList TakeChanges() { return std::exchange(changes_, {}); }
 
+    // This station's numbers in doubt: reserved, sent, and not confirmed by the device. Read from
+    // the server on each new connection (an earlier run's count too), then kept as this station
+    // sends, hears and reads back.
+    const QList<RegisterEntry>& InDoubt() const { return inDoubt_; }
+
     // What went wrong in the register after a request went out (it does not stop the line's
     // work; the number stays reserved and a later read-back resolves it). Empty when nothing did.
     QString TakeLastProblem();
@@ -46,6 +51,7 @@ public:
 private:
     QString open();
     bool reconnect();
+    void settled(const QString& typeCode, int number);
 
     RegisterSettings settings_;
     RegisterClaim claim_;
@@ -58,4 +64,5 @@ private:
     std::optional<Pending> pending_;
     QString problem_;
     QStringList changes_;
+    QList<RegisterEntry> inDoubt_;
 };

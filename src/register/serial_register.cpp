@@ -362,3 +362,21 @@ QList<RegisterEntry> SerialRegister::Reserved(const QString& typeCode, std::opti
         entries.append(entryOf(query));
     return entries;
 }
+
+QList<RegisterEntry> SerialRegister::ReservedBy(const QString& station, const QString& slot, QString* error) {
+    QSqlQuery query(QSqlDatabase::database(connection_, false));
+    query.prepare(QStringLiteral("SELECT %1 FROM konf_serial_number WHERE state = 'reserved' AND station = ?"
+                                 " AND slot = ? ORDER BY reserved_at, number")
+                      .arg(EntryColumns));
+    query.addBindValue(text(station));
+    query.addBindValue(text(slot));
+    QList<RegisterEntry> entries;
+    if (!query.exec()) {
+        if (error)
+            *error = failure(QStringLiteral("не прочитан"), query.lastError().text());
+        return entries;
+    }
+    while (query.next())
+        entries.append(entryOf(query));
+    return entries;
+}

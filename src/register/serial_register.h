@@ -76,6 +76,8 @@ public:
     std::optional<RegisterEntry> Find(const QString& typeCode, int number, QString* error = nullptr);
     // The numbers still reserved (in doubt), oldest first; of one device address when one is given.
     QList<RegisterEntry> Reserved(const QString& typeCode, std::optional<int> address, QString* error = nullptr);
+    // The numbers of every type still reserved by one station and slot, oldest first.
+    QList<RegisterEntry> ReservedBy(const QString& station, const QString& slot, QString* error = nullptr);
 
 private:
     QString failure(const QString& what, const QString& detail) const;

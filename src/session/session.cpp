@@ -30,6 +30,7 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
             register_->AnswerHeard(HexToInt(address), function, data.left(2));
             if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
                 Exchange->LogNote(problem);
+            noteInDoubt();
         }
         Decoder->DecodeAnswer(address, function, data);
     };
@@ -45,12 +46,15 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
             Exchange->LogNote(change);
         if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
             Exchange->LogNote(problem);
+        noteInDoubt();
     });
     SerialWriter->OnNote = [this](const QString& note) { Exchange->LogNote(note); };
     connect(Exchange, &ExchangeCycle::windowClosed, this, [this] {
-        if (register_)
+        if (register_) {
             if (const QString note = register_->WindowClosed(); !note.isEmpty())
                 Exchange->LogNote(note);
+            noteInDoubt();
+        }
         Poller->WindowClosed();
     });
     // A line lost under an upload ends it with its own message; otherwise the system's text is
@@ -66,8 +70,20 @@ Session::~Session() = default;
 void Session::UseRegister(const RegisterSettings& settings, const RegisterClaim& claim) {
     SerialWriter->SetRegister(nullptr);
     register_.reset();
-    if (!settings.Configured())
+    if (settings.Configured()) {
+        register_ = std::make_unique<RegisterLink>(settings, claim);
+        SerialWriter->SetRegister(register_.get());
+    }
+    noteInDoubt();
+}
+
+void Session::noteInDoubt() {
+    QList<std::pair<QString, int>> now;
+    if (register_)
+        for (const RegisterEntry& entry : register_->InDoubt())
+            now.append({entry.typeCode, entry.number});
+    if (now == inDoubtTold_)
         return;
-    register_ = std::make_unique<RegisterLink>(settings, claim);
-    SerialWriter->SetRegister(register_.get());
+    inDoubtTold_ = now;
+    emit registerInDoubtChanged();
 }

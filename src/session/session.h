@@ -5,8 +5,11 @@
 // program without a window builds one for each port it serves.
 #include "link/shared_state.h"
 
+#include <QList>
 #include <QObject>
+#include <QString>
 #include <memory>
+#include <utility>
 
 class AnswerDecoder;
 class DeviceWrites;
@@ -44,6 +47,14 @@ public:
     void UseRegister(const RegisterSettings& settings, const RegisterClaim& claim);
     RegisterLink* Register() const { return register_.get(); }
 
+signals:
+    // The station's numbers in doubt in the register changed (Register()->InDoubt()).
+    void registerInDoubtChanged();
+
 private:
+    // Tells of a change in the numbers in doubt since it was last told.
+    void noteInDoubt();
+
     std::unique_ptr<RegisterLink> register_;
+    QList<std::pair<QString, int>> inDoubtTold_;
 };

@@ -14,6 +14,7 @@
 #include "session/session.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,6 +78,37 @@ private slots:
         QCOMPARE(view.Open(), QString());
         QTRY_COMPARE(view.Find("6102", 1234567)->state, RegisterState::Given);
         QCOMPARE(view.Find("6102", 1234567)->claim.station, QString("bench"));
+    }
+
+    // The device takes the number but its answer is spoilt: the number is in doubt, and the status
+    // bar says so until a poll reads the device's number back.
+    void aNumberInDoubtStaysInSightUntilAPollSettlesIt() {
+        MainRig rig;
+        SimDevice& device = rig.bus.addDevice(1, SimModel::Korvanta10C, 7);
+        device.faults.onlyFunction = 0x30;
+        device.faults.badCrc = true;
+        rig.main->Core().UseRegister(cluster->Settings(), {"doubt bench", {}, 0, {}});
+        const QString list = SerialListPath(rig.programDir(), "6102");
+        WriteCp1251Lines(list, {";Список серийных номеров изделия 10C", ";", "00 000 041\t01.01.2024"});
+        rig.main->Core().State.SerialListFileName = list;
+        rig.main->Core().State.ModelShortName = "10C";
+        AnswerPanel* panel = Find<AnswerPanel>(*rig.main, "GroupBox1");
+        panel->EditSN->setEnabled(true);
+        panel->BtnSNSend->setEnabled(true);
+        Find<TAlignEdit>(*rig.main, "EditAdres")->SetText("1");
+        panel->EditSN->SetText("2345678");
+        QTest::mouseClick(panel->BtnSNSend, Qt::LeftButton);
+        QLabel* label = Find<QLabel>(*rig.main, "LabelInDoubt");
+        QTRY_VERIFY(label->isVisible());
+        QCOMPARE(label->text(), QString("Под вопросом в регистре: 2345678 (адрес 1)"));
+        QVERIFY(label->toolTip().contains("6102"));
+
+        device.faults = {};
+        QTest::mouseClick(Find<QPushButton>(*rig.main, "BtnAdrSend"), Qt::LeftButton);
+        QTRY_VERIFY(!label->isVisible());
+        SerialRegister view(cluster->Settings());
+        QCOMPARE(view.Open(), QString());
+        QCOMPARE(view.Find("6102", 2345678)->state, RegisterState::Given);
     }
 
     void aServerThatIsDownIsNamedInABoxAndNothingIsSentOrListed() {

@@ -98,10 +98,18 @@ private slots:
         other.device.faults.noAnswer = true;
         QCOMPARE(other.station.WriteSerial(17, 701).exit, StationExit::NoAnswer);
         QCOMPARE(view->Find(Type, 701)->state, RegisterState::Reserved);
+        QCOMPARE(other.station.Core().Register()->InDoubt().size(), 1);
+        // The station started again learns its numbers in doubt from the server.
+        RegisterLink again(cluster->Settings(), {"station 1", "B2", 0, "B2-job"});
+        QCOMPARE(again.Reserve(Type, 702, 18), QString());
+        QCOMPARE(again.InDoubt().size(), 1);
+        QCOMPARE(again.InDoubt().first().number, 701);
+        QVERIFY(view->MarkVoided(Type, 702, "not sent").ok());
         // Asked again by the same job: the same reservation, no error.
         QCOMPARE(other.station.Core().Register()->Reserve(Type, 701, 17), QString());
         other.device.faults = {};
         QCOMPARE(other.station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(other.station.Core().Register()->InDoubt().size(), 0);
         const std::optional<RegisterEntry> voided = view->Find(Type, 701);
         QCOMPARE(voided->state, RegisterState::Voided);
         QVERIFY2(voided->reason.contains("1234567"), qPrintable(voided->reason));
