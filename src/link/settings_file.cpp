@@ -69,6 +69,7 @@ RegisterSettings SettingsFile::ReadRegisterSettings() const {
     settings.database = ini_.ReadString(RegisterSection, QStringLiteral("Database"), {});
     settings.user = ini_.ReadString(RegisterSection, QStringLiteral("User"), {});
     settings.password = ini_.ReadString(RegisterSection, QStringLiteral("Password"), {});
+    settings.listsWhenDown = ini_.ReadInteger(RegisterSection, QStringLiteral("ListsWhenDown"), 0) == 1;
     return settings;
 }
 
@@ -78,4 +79,5 @@ void SettingsFile::WriteRegisterSettings(const RegisterSettings& settings) {
     ini_.WriteString(RegisterSection, QStringLiteral("Database"), settings.database);
     ini_.WriteString(RegisterSection, QStringLiteral("User"), settings.user);
     ini_.WriteString(RegisterSection, QStringLiteral("Password"), settings.password);
+    ini_.WriteInteger(RegisterSection, QStringLiteral("ListsWhenDown"), settings.listsWhenDown ? 1 : 0);
 }

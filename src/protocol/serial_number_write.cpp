@@ -74,7 +74,10 @@ WriteResult SerialNumberWrite::writeNumber(const SerialNumberRequest& request) {
     // and the device as they were.
     const QString typeCode = SerialListTypeCode(request.listPath);
     if (register_) {
-        if (const QString refused = register_->Reserve(typeCode, *number, HexToInt(address)); !refused.isEmpty()) {
+        const QString refused = register_->Reserve(typeCode, *number, HexToInt(address));
+        if (OnRegisterAsked)
+            OnRegisterAsked();
+        if (!refused.isEmpty()) {
             lock.Release();
             return refuse(refused, WriteFocus::None);
         }

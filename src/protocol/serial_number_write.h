@@ -32,6 +32,8 @@ public:
     void SetRegister(RegisterLink* link) { register_ = link; }
     // A line for the exchange log (a lock taken over from a station that is gone).
     std::function<void(const QString&)> OnNote;
+    // The register was asked for the number: what it has to say goes to the log.
+    std::function<void()> OnRegisterAsked;
 
 private:
     // Looks the number up, asks before writing a listed number again, records it and sends it.

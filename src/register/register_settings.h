@@ -10,6 +10,9 @@ struct RegisterSettings {
     QString user;
     // Empty: the server asks none, or the user's ~/.pgpass has it.
     QString password;
+    // When the server cannot be reached: false (the default) refuses the write; true gives the
+    // number from the list alone and enters it into the register once the server answers again.
+    bool listsWhenDown = false;
 
     bool Configured() const { return !host.isEmpty() && !database.isEmpty(); }
     // "host:port/database", as messages name the server.

@@ -15,6 +15,8 @@
 #include "protocol/serial_number_write.h"
 #include "register/register_link.h"
 
+#include <QDir>
+
 Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, QObject* parent)
     : QObject(parent), Comm32(new TComm32(std::move(transport), this)),
       Exchange(new ExchangeCycle(*Comm32, State, dialogs, this)), Pause100(new TTimer(this, 100, false)),
@@ -28,8 +30,7 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
     Exchange->DecodeAnswer = [this](const QString& address, const QString& function, const QString& data) {
         if (register_) {
             register_->AnswerHeard(HexToInt(address), function, data.left(2));
-            if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
-                Exchange->LogNote(problem);
+            logRegisterNotes();
             noteInDoubt();
         }
         Decoder->DecodeAnswer(address, function, data);
@@ -44,11 +45,14 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
             return;
         for (const QString& change : register_->ReadBack(typeCode, HexToInt(answer.address), answer.device->serialNumber))
             Exchange->LogNote(change);
-        if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
-            Exchange->LogNote(problem);
+        logRegisterNotes();
         noteInDoubt();
     });
     SerialWriter->OnNote = [this](const QString& note) { Exchange->LogNote(note); };
+    SerialWriter->OnRegisterAsked = [this] {
+        logRegisterNotes();
+        noteInDoubt();
+    };
     connect(Exchange, &ExchangeCycle::windowClosed, this, [this] {
         if (register_) {
             if (const QString note = register_->WindowClosed(); !note.isEmpty())
@@ -72,9 +76,19 @@ void Session::UseRegister(const RegisterSettings& settings, const RegisterClaim&
     register_.reset();
     if (settings.Configured()) {
         register_ = std::make_unique<RegisterLink>(settings, claim);
+        register_->SetBacklog(QDir(State.ProgramDir).filePath(QStringLiteral("register_backlog.txt")));
         SerialWriter->SetRegister(register_.get());
     }
     noteInDoubt();
+}
+
+void Session::logRegisterNotes() {
+    if (!register_)
+        return;
+    for (const QString& note : register_->TakeNotes())
+        Exchange->LogNote(note);
+    if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
+        Exchange->LogNote(problem);
 }
 
 void Session::noteInDoubt() {

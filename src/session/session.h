@@ -46,6 +46,12 @@ public:
     // settings without a server takes it away again. claim names this station, slot and job.
     void UseRegister(const RegisterSettings& settings, const RegisterClaim& claim);
     RegisterLink* Register() const { return register_.get(); }
+    // After the register was asked outside the line's hooks (a station's next number): its notes
+    // into the log, its numbers in doubt told.
+    void RegisterAsked() {
+        logRegisterNotes();
+        noteInDoubt();
+    }
 
 signals:
     // The station's numbers in doubt in the register changed (Register()->InDoubt()).
@@ -54,6 +60,8 @@ signals:
 private:
     // Tells of a change in the numbers in doubt since it was last told.
     void noteInDoubt();
+    // The register's notes and last problem, into the exchange log.
+    void logRegisterNotes();
 
     std::unique_ptr<RegisterLink> register_;
     QList<std::pair<QString, int>> inDoubtTold_;

@@ -425,6 +425,8 @@ StationOutcome Station::writeSerial(int address, std::optional<int> number) {
                 &takeover);
             if (!takeover.isEmpty())
                 session_->Exchange->LogNote(takeover);
+            if (shared)
+                session_->RegisterAsked();
             // The list holds the reserved number now: its question is answered by this station.
             dialogs_.AllowOnce(WriteMessage::SerialExists(QString::number(*number)));
         }

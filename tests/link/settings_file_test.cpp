@@ -85,6 +85,7 @@ TEST_F(SettingsFileTest, RegisterSettingsRoundTripAndAreNoneUntilSet) {
     line.database = "serials";
     line.user = "station";
     line.password = "p=w;d";
+    line.listsWhenDown = true;
     settings.WriteRegisterSettings(line);
     EXPECT_EQ(settings.ReadRegisterSettings(), line);
     EXPECT_EQ(line.ServerName(), "db.line3.local:6432/serials");

@@ -12,6 +12,9 @@
 #include "sim/sim_transport.h"
 #include "station/station.h"
 
+#include "link/exchange.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -139,6 +142,57 @@ private slots:
         view = std::make_unique<SerialRegister>(cluster->Settings());
         QCOMPARE(view->Open(), QString());
         QCOMPARE(view->Find(Type, 800)->state, RegisterState::Given);
+    }
+
+    // With lists when down set, a server that is down does not stop the line: numbers come from
+    // the list alone and wait in the backlog; once the server answers they are entered as they
+    // ended, and a number another station took meanwhile is named as possibly given twice.
+    void withListsWhenDownTheListGivesAndTheRegisterLearnsLater() {
+        RegisterSettings settings = cluster->Settings();
+        settings.listsWhenDown = true;
+        RegisterRig rig(settings, "D");
+        rig.station.Core().Register()->SetRetryDownServerMs(0);
+        QStringList logged;
+        connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this,
+                [&logged](const QString& line) { logged << line; });
+        QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
+        QVERIFY(cluster->Stop());
+
+        QCOMPARE(rig.station.WriteSerial(17, 810).exit, StationExit::Ok);
+        const StationOutcome next = rig.station.WriteSerialNext(17);
+        QCOMPARE(next.exit, StationExit::Ok);
+        QCOMPARE(next.serialNumber, std::optional<int>(811));
+        rig.device.faults.onlyFunction = 0x30;
+        rig.device.faults.badCrc = true;
+        QCOMPARE(rig.station.WriteSerial(17, 812).exit, StationExit::NoAnswer);
+        rig.device.faults = {};
+        QCOMPARE(rig.device.serial, 812u);
+        for (const int number : {810, 811, 812})
+            QVERIFY(SerialListFileHolds(rig.list(), number));
+        QCOMPARE(rig.station.Core().Register()->InDoubt().size(), 1);
+        QVERIFY(!logged.filter("выдан только по списку").isEmpty());
+        const QString backlog = rig.dir.filePath("register_backlog.txt");
+        QVERIFY(QFile::exists(backlog));
+
+        QVERIFY2(cluster->Start(), qPrintable(cluster->Error()));
+        view = std::make_unique<SerialRegister>(cluster->Settings());
+        QCOMPARE(view->Open(), QString());
+        QVERIFY(view->Reserve(Type, 811, {"station 2", "X", 5, {}}).ok());
+        // The next poll connects: the backlog goes in, and reads the device's 812 back.
+        QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
+        QCOMPARE(view->Find(Type, 810)->state, RegisterState::Given);
+        QCOMPARE(view->Find(Type, 810)->claim.station, QString("station 1"));
+        QCOMPARE(view->Find(Type, 812)->state, RegisterState::Given);
+        QCOMPARE(view->Find(Type, 811)->claim.station, QString("station 2"));
+        QVERIFY(!QFile::exists(backlog));
+        QVERIFY(rig.station.Core().Register()->InDoubt().isEmpty());
+        QVERIFY2(!logged.filter("выданных без сервера: 2").isEmpty(), qPrintable(logged.join('\n')));
+        const QStringList twice = logged.filter("не выдан ли он дважды");
+        QCOMPARE(twice.size(), 1);
+        QVERIFY(twice.first().contains("811"));
+        QFile conflicts(backlog + ".conflicts");
+        QVERIFY(conflicts.open(QIODevice::ReadOnly));
+        QVERIFY(conflicts.readAll().contains("811"));
     }
 };
 

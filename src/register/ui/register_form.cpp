@@ -3,6 +3,7 @@
 #include "register/serial_register.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,7 +15,10 @@
 RegisterForm::RegisterForm(const RegisterSettings& settings, QWidget* parent)
     : QDialog(parent), EditHost(new QLineEdit(settings.host)), EditPort(new QSpinBox),
       EditDatabase(new QLineEdit(settings.database)), EditUser(new QLineEdit(settings.user)),
-      EditPassword(new QLineEdit(settings.password)), BtnTry(new QPushButton("Проверить соединение")),
+      EditPassword(new QLineEdit(settings.password)),
+      CheckListsWhenDown(new QCheckBox("Сервер недоступен — выдавать номера только по спискам\n"
+                                       "и внести их в регистр, когда сервер ответит")),
+      BtnTry(new QPushButton("Проверить соединение")),
       LabelTry(new QLabel), BtnSave(new QPushButton("Сохранить")), BtnCancel(new QPushButton("Отмена")),
       kept_(settings) {
     setObjectName("RegisterForm");
@@ -28,6 +32,11 @@ RegisterForm::RegisterForm(const RegisterSettings& settings, QWidget* parent)
     EditUser->setObjectName("EditUser");
     EditPassword->setObjectName("EditPassword");
     EditPassword->setEchoMode(QLineEdit::Password);
+    CheckListsWhenDown->setObjectName("CheckListsWhenDown");
+    CheckListsWhenDown->setChecked(settings.listsWhenDown);
+    CheckListsWhenDown->setToolTip("Выключено: запись номера отказывается, пока сервер недоступен.\n"
+                                   "Включено: станции одной линии могут дать один номер дважды, пока сервер\n"
+                                   "недоступен; такие номера названы в журнале, когда сервер ответит.");
     BtnTry->setObjectName("BtnTry");
     LabelTry->setObjectName("LabelTry");
     LabelTry->setWordWrap(true);
@@ -45,6 +54,7 @@ RegisterForm::RegisterForm(const RegisterSettings& settings, QWidget* parent)
     fields->addRow("База данных:", EditDatabase);
     fields->addRow("Пользователь:", EditUser);
     fields->addRow("Пароль:", EditPassword);
+    fields->addRow(CheckListsWhenDown);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(BtnTry);
     buttons->addStretch();
@@ -69,6 +79,7 @@ RegisterSettings RegisterForm::Settings() const {
     settings.database = EditDatabase->text().trimmed();
     settings.user = EditUser->text().trimmed();
     settings.password = EditPassword->text();
+    settings.listsWhenDown = CheckListsWhenDown->isChecked();
     return settings;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -22,6 +23,7 @@ public:
     QLineEdit* EditDatabase;
     QLineEdit* EditUser;
     QLineEdit* EditPassword;
+    QCheckBox* CheckListsWhenDown;
     QPushButton* BtnTry;
     QLabel* LabelTry;
     QPushButton* BtnSave;

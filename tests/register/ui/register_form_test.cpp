@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QCheckBox>
 #include <QTest>
 
 class RegisterFormTest : public QObject {
@@ -50,6 +51,8 @@ private slots:
                 form.EditPort->setValue(6432);
                 form.EditDatabase->setText("serials");
                 form.EditUser->setText("station");
+                QVERIFY(!form.CheckListsWhenDown->isChecked());
+                form.CheckListsWhenDown->setChecked(true);
                 QTest::mouseClick(form.*button, Qt::LeftButton);
             });
         };
@@ -63,12 +66,14 @@ private slots:
         const RegisterSettings saved = SettingsFile(rig.programDir()).ReadRegisterSettings();
         QCOMPARE(saved.ServerName(), QString("db.line3.local:6432/serials"));
         QCOMPARE(saved.user, QString("station"));
+        QVERIFY(saved.listsWhenDown);
         QVERIFY(rig.main->Core().Register());
         QCOMPARE(rig.main->Core().Register()->Settings(), saved);
 
         rig.dialogs.OnDialog = WhileShown([](QDialog& dialog) {
             auto& form = static_cast<RegisterForm&>(dialog);
             QCOMPARE(form.EditHost->text(), QString("db.line3.local"));
+            QVERIFY(form.CheckListsWhenDown->isChecked());
             form.EditHost->clear();
             QTest::mouseClick(form.BtnSave, Qt::LeftButton);
         });
