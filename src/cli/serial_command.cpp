@@ -35,7 +35,7 @@ StationExit resolve(const QCommandLineParser& parser, const CommonOptions& optio
                 output.Result({}, change);
         }
         result.insert("resolved", changes);
-        if (const QString problem = shared->TakeLastProblem(); !problem.isEmpty() && outcome.ok()) {
+        if (const QString problem = outcome.registerProblem; !problem.isEmpty() && outcome.ok()) {
             StationOutcome failed = outcome;
             failed.exit = StationExit::SerialList;
             failed.message = problem;

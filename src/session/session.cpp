@@ -85,10 +85,14 @@ void Session::UseRegister(const RegisterSettings& settings, const RegisterClaim&
 void Session::logRegisterNotes() {
     if (!register_)
         return;
-    for (const QString& note : register_->TakeNotes())
+    for (const QString& note : register_->TakeNotes()) {
         Exchange->LogNote(note);
-    if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty())
+        emit registerNoted(note, false);
+    }
+    if (const QString problem = register_->TakeLastProblem(); !problem.isEmpty()) {
         Exchange->LogNote(problem);
+        emit registerNoted(problem, true);
+    }
 }
 
 void Session::noteInDoubt() {

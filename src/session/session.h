@@ -56,6 +56,9 @@ public:
 signals:
     // The station's numbers in doubt in the register changed (Register()->InDoubt()).
     void registerInDoubtChanged();
+    // A line of the register's for the log: a number given without its server, the backlog
+    // entered; or what went wrong in it after a request went out (problem).
+    void registerNoted(const QString& note, bool problem);
 
 private:
     // Tells of a change in the numbers in doubt since it was last told.

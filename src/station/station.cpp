@@ -93,6 +93,12 @@ Station::Station(std::unique_ptr<SerialTransport> transport, const QString& prog
     exchange.HoldPortBetweenWindows(true);
     // Each message is a line of the exchange log too, where the window's log has none.
     dialogs_.OnRecorded = [&exchange](const QString& text) { exchange.LogNote(text); };
+    QObject::connect(session_.get(), &Session::registerNoted, session_.get(),
+                     [this](const QString& note, bool problem) {
+                         registerNotes_ << note;
+                         if (problem)
+                             registerProblem_ = note;
+                     });
     // The answers are seen as they reach the decoder, so that an exception answer is told apart.
     exchange.DecodeAnswer = [this, decode = exchange.DecodeAnswer](
                                 const QString& address, const QString& function, const QString& data) {
@@ -139,7 +145,8 @@ StationOutcome Station::finish(Run& run) {
     if (session_->Exchange->TimeOut()->Enabled())
         session_->Exchange->CloseWindowEarly();
     run.end(StationExit::Ok);
-    run.outcome.messages = dialogs_.Messages();
+    run.outcome.messages = dialogs_.Messages() + registerNotes_;
+    run.outcome.registerProblem = registerProblem_;
     if (run.outcome.message.isEmpty() && !run.outcome.messages.isEmpty())
         run.outcome.message = run.outcome.messages.last();
     run.outcome.durationMs = run.clock.elapsed();
@@ -172,6 +179,8 @@ Station::Run Station::begin() {
     // the event queue, a late answer) belongs to no operation: it is handled before this one starts.
     QCoreApplication::processEvents();
     dialogs_.Clear();
+    registerNotes_.clear();
+    registerProblem_.clear();
     heard_->clear();
     Run run;
     run.clock.start();

@@ -57,6 +57,9 @@ struct StationOutcome {
     std::optional<PollReading> reading;                   // Poll
     std::optional<int> serialNumber;                      // WriteSerial, WriteSerialNext
     std::optional<FirmwareUpload::Ending> firmwareEnding; // Flash, once the upload ran
+    // The last thing that went wrong in the line's register after the request went out (the
+    // number stays reserved); empty when nothing did.
+    QString registerProblem;
     bool ok() const { return exit == StationExit::Ok; }
 };
 
@@ -119,6 +122,9 @@ private:
     StationDialogs dialogs_;
     std::unique_ptr<Session> session_;
     struct Heard;
+    // What the line's register said during the operation (a number given without its server).
+    QStringList registerNotes_;
+    QString registerProblem_;
     std::unique_ptr<Heard> heard_;
     // The address whose type the serial-number list follows now, and what its poll read.
     std::optional<int> identifiedAddress_;

@@ -158,7 +158,10 @@ private slots:
         QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
         QVERIFY(cluster->Stop());
 
-        QCOMPARE(rig.station.WriteSerial(17, 810).exit, StationExit::Ok);
+        const StationOutcome given = rig.station.WriteSerial(17, 810);
+        QCOMPARE(given.exit, StationExit::Ok);
+        // The station's result says so, not only its log.
+        QVERIFY2(given.message.contains("выдан только по списку"), qPrintable(given.message));
         const StationOutcome next = rig.station.WriteSerialNext(17);
         QCOMPARE(next.exit, StationExit::Ok);
         QCOMPARE(next.serialNumber, std::optional<int>(811));
