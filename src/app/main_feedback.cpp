@@ -27,6 +27,9 @@ void TMain::wireFeedback() {
     });
     connect(session_->Exchange, &ExchangeCycle::answerLooksEchoed, this,
             [this] { ShowFeedback(EchoHintText()); });
+    // A number given without the register's server, or a number named as given twice, is news
+    // the technician must not miss in a long log.
+    connect(session_, &Session::registerNoted, this, [this](const QString& note) { ShowFeedback(note); });
     // Numbers in doubt stay in sight until a poll of their device settles them.
     connect(session_, &Session::registerInDoubtChanged, this, [this] {
         const QList<RegisterEntry> inDoubt =

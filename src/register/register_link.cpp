@@ -38,6 +38,13 @@ QString RegisterLink::open() {
     return {};
 }
 
+void RegisterLink::CarryFrom(const RegisterLink& earlier) {
+    if (earlier.claim_.station != claim_.station || earlier.claim_.slot != claim_.slot)
+        return;
+    inDoubt_ = earlier.inDoubt_;
+    offline_ = earlier.offline_;
+}
+
 QString RegisterLink::reconnect() {
     register_.reset();
     return open();

@@ -32,6 +32,9 @@ public:
     // Where numbers given while the server is down are kept (beside settings.ini).
     void SetBacklog(const QString& path) { backlog_.emplace(path); }
     void SetRetryDownServerMs(int ms) { retryDownMs_ = ms; }
+    // The numbers in doubt and those waiting in the backlog of the link this one replaces (its
+    // settings were saved again): the same station's, so they stay in sight.
+    void CarryFrom(const RegisterLink& earlier);
 
     // Before the number is recorded in the list: empty when the register holds it reserved for
     // this request (or, with lists when down, the backlog does), otherwise the message that

@@ -73,10 +73,12 @@ Session::~Session() = default;
 
 void Session::UseRegister(const RegisterSettings& settings, const RegisterClaim& claim) {
     SerialWriter->SetRegister(nullptr);
-    register_.reset();
+    std::unique_ptr<RegisterLink> earlier = std::move(register_);
     if (settings.Configured()) {
         register_ = std::make_unique<RegisterLink>(settings, claim);
         register_->SetBacklog(QDir(State.ProgramDir).filePath(QStringLiteral("register_backlog.txt")));
+        if (earlier && earlier->Settings().ServerName() == settings.ServerName())
+            register_->CarryFrom(*earlier);
         SerialWriter->SetRegister(register_.get());
     }
     noteInDoubt();

@@ -102,6 +102,9 @@ private slots:
         QTRY_VERIFY(label->isVisible());
         QCOMPARE(label->text(), QString("Под вопросом в регистре: 2345678 (адрес 1)"));
         QVERIFY(label->toolTip().contains("6102"));
+        // The register's settings saved again (the same server): the number stays in sight.
+        rig.main->Core().UseRegister(cluster->Settings(), {"doubt bench", {}, 0, {}});
+        QVERIFY(label->isVisible());
 
         device.faults = {};
         QTest::mouseClick(Find<QPushButton>(*rig.main, "BtnAdrSend"), Qt::LeftButton);
