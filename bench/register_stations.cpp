@@ -240,6 +240,15 @@ int main(int argc, char** argv) {
     admin.setPort(server.port);
     admin.setDatabaseName(server.database);
     admin.setUserName(server.user);
+    const auto adminOpen = [&admin] {
+        if (admin.isOpen())
+            return true;
+        if (!admin.open())
+            return false;
+        // A backend that ended before its cut reached it is no news worth a warning.
+        QSqlQuery(admin).exec("SET client_min_messages = error");
+        return true;
+    };
 
     std::vector<Run> runs;
     const auto reap = [&](int s, Station& station) {
@@ -316,8 +325,7 @@ int main(int argc, char** argv) {
                 killAt.reset();
             }
         }
-        if (cuts < options.cuts && done >= double(cuts + 1) / (options.cuts + 1) &&
-            (admin.isOpen() || admin.open())) {
+        if (cuts < options.cuts && done >= double(cuts + 1) / (options.cuts + 1) && adminOpen()) {
             QSqlQuery cut(admin);
             if (cut.exec(
                     "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
@@ -339,10 +347,21 @@ int main(int argc, char** argv) {
         QThread::msleep(5);
     }
     const double seconds = wall.elapsed() / 1000.0;
-    if (!admin.isOpen() && !admin.open()) {
+    if (!adminOpen()) {
         std::fprintf(stderr, "the register cannot be read: %s\n", qPrintable(admin.lastError().text()));
         return 1;
     }
+
+    // A run that ended well had its number confirmed by the device's answer: the register should
+    // say given already, whatever happened to the connection (a server that is down is the
+    // exception it cannot help).
+    QSet<int> confirmedNumbers;
+    for (const Run& run : runs)
+        if (run.exit == 0 && run.number)
+            confirmedNumbers.insert(*run.number);
+    int confirmedInDoubt = 0;
+    for (const Row& row : registerRows(admin))
+        confirmedInDoubt += row.state == "reserved" && confirmedNumbers.contains(row.number) ? 1 : 0;
 
     // Each station settles its numbers in doubt by reading back the devices they went to.
     int resolveRuns = 0;
@@ -476,6 +495,7 @@ int main(int argc, char** argv) {
     std::printf("per number, a whole run of the CLI: median %.0f ms, 99th percentile %.0f ms over %d numbers "
                 "confirmed\n",
                 percentileMs(perNumber, 0.5), percentileMs(perNumber, 0.99), confirmed);
+    std::printf("confirmed but in doubt before serial --resolve: %d\n", confirmedInDoubt);
     std::printf("serial --resolve: %d runs, %d failed; register: %d given, %d voided, %d left reserved, "
                 "%d skipped without a row\n",
                 resolveRuns, resolveFailed, given, voided, leftReserved, skipped);
