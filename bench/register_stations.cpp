@@ -107,11 +107,11 @@ bool parse(const QStringList& arguments, Options& options) {
             return false;
         if (arguments[i] == "--stations" && value >= 1 && value <= 50)
             options.stations = value;
-        else if (arguments[i] == "--numbers" && value >= 1)
+        else if (arguments[i] == "--numbers" && value >= 1 && value <= Addresses)
             options.numbers = value;
-        else if (arguments[i] == "--kills")
+        else if (arguments[i] == "--kills" && value <= Addresses)
             options.kills = value;
-        else if (arguments[i] == "--cuts")
+        else if (arguments[i] == "--cuts" && value <= 100000)
             options.cuts = value;
         else
             return false;
@@ -196,16 +196,18 @@ struct Row {
     int address = 0;
 };
 
+// Every row of the type, lowest number first. A register that cannot be read ends the bench: its
+// checks would pass on nothing.
 QList<Row> registerRows(QSqlDatabase& admin) {
     QList<Row> rows;
     QSqlQuery q(admin);
     q.prepare(
         "SELECT number, state, slot, address FROM konf_serial_number WHERE type_code = ? ORDER BY number");
     q.addBindValue(Type);
-    if (q.exec())
-        while (q.next())
-            rows.append(
-                {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
+    if (!q.exec())
+        qFatal("the register cannot be read: %s", qPrintable(q.lastError().text()));
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()});
     return rows;
 }
 
@@ -336,10 +338,11 @@ int main(int argc, char** argv) {
         }
         if (!restarted && done >= 0.5) {
             admin.close();
-            cluster.Stop();
+            const bool stopped = cluster.Stop();
             QThread::msleep(500);
-            if (!cluster.Start()) {
-                std::fprintf(stderr, "%s\n", qPrintable(cluster.Error()));
+            if (!stopped || !cluster.Start()) {
+                std::fprintf(stderr, "the server did not %s %s\n", stopped ? "start again" : "stop",
+                             qPrintable(cluster.Error()));
                 return 1;
             }
             restarted = true;
