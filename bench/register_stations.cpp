@@ -15,9 +15,12 @@
 // Then the register, the simulators' logs and the lists are checked: no number given twice (in two
 // successful runs or two devices), none left reserved, none skipped without a row, each given
 // number the one its device holds and each voided one in no device, every list line whole. Prints
-// the time of a whole CLI run per number confirmed (median, 99th percentile) and exits 1 on a fault.
+// the time of a whole CLI run per number confirmed (median, 99th percentile), how many numbers a
+// successful run confirmed were still reserved before the resolution (only an answer heard while
+// the server was down should leave one), and exits 1 on a fault.
 //
-// The defaults (10 stations x 100 numbers, 20 kills, 20 cuts) take a few minutes on two cores.
+// The defaults (10 stations x 100 numbers, 20 kills, 20 cuts) take about a minute and a half on
+// two cores; a station's simulator bounds N + K to its 247 addresses.
 //
 //   bench_register_stations [--stations S] [--numbers N] [--kills K] [--cuts C]
 #include "cli_process.h"
