@@ -6,6 +6,7 @@
 // number was given once and none was lost.
 //
 //   bench_station [--devices K] [--serials M] [--records N] [--quick]
+#include "cli_spawn.h"
 #include "intel_hex_image.h"
 #include "sim_process.h"
 
@@ -23,16 +24,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <set>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -95,23 +92,9 @@ std::vector<std::vector<Finished>> runSlots(const std::vector<std::vector<Comman
     slotSeconds.assign(plans.size(), 0);
     const auto start = [&](size_t slot) {
         Running& run = running[slot];
-        std::vector<QByteArray> arguments{KONFIGURATOR_CLI_BIN};
         const Command& command = plans[slot][run.next];
-        for (const QString& argument : command.arguments)
-            arguments.push_back(argument.toLocal8Bit());
-        const QByteArray output = command.output.toLocal8Bit();
-        std::vector<char*> argv;
-        for (QByteArray& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
         run.started.start();
-        if (posix_spawn(&run.pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            run.pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
+        run.pid = SpawnCli(command.arguments, command.output);
         ++run.next;
     };
     for (size_t slot = 0; slot < plans.size(); ++slot) {
@@ -148,8 +131,9 @@ std::vector<std::vector<Finished>> runSlots(const std::vector<std::vector<Comman
 // The floor of one device's job from its exchange log, the upload apart from the rest: the
 // loader's frames as the image makes them, every other request as logged, every answer as logged,
 // at 10 bits a character; 100 ms before each request outside the loader, the pause between a
-// clock and its date, and the quiet that ends each answer outside the loader. The upload is addressed and ends with the device's "finished", so the pause
-// after a sent file and the broadcast's settling do not apply.
+// clock and its date, and the quiet that ends each answer outside the loader. The upload is addressed and
+// ends with the device's "finished", so the pause after a sent file and the broadcast's settling do not
+// apply.
 struct Floor {
     double flash = 0;
     double other = 0;

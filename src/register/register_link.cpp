@@ -134,8 +134,17 @@ void RegisterLink::AnswerHeard(int address, const QString& function, const QStri
         problem_ = error;
         return;
     }
-    const RegisterResult result = confirmed ? register_->MarkGiven(sent.typeCode, sent.number)
-                                            : register_->MarkVoided(sent.typeCode, sent.number, reason);
+    const auto mark = [&] {
+        return confirmed ? register_->MarkGiven(sent.typeCode, sent.number)
+                         : register_->MarkVoided(sent.typeCode, sent.number, reason);
+    };
+    RegisterResult result = mark();
+    // A connection the server cut while the request was on the line still looks open: one new
+    // connection, one more try (a mark that reached the server before the cut is found made).
+    if (!result.ok()) {
+        const QString error = reconnect();
+        result = error.isEmpty() ? mark() : RegisterResult{std::nullopt, error};
+    }
     if (!result.ok())
         problem_ = result.error;
     else

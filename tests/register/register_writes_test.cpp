@@ -13,10 +13,16 @@
 #include "station/station.h"
 
 #include "link/exchange.h"
+#include "link/function_codes.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -142,6 +148,43 @@ private slots:
         view = std::make_unique<SerialRegister>(cluster->Settings());
         QCOMPARE(view->Open(), QString());
         QCOMPARE(view->Find(Type, 800)->state, RegisterState::Given);
+    }
+
+    // The server cuts the station's connection while its write is on the line: the device's answer
+    // still marks the number given, over a new connection, and leaves nothing in doubt.
+    void anAnswerAfterTheConnectionWasCutStillGivesTheNumber() {
+        RegisterRig rig(cluster->Settings(), "E");
+        const RegisterSettings server = cluster->Settings();
+        QSqlDatabase cutter = QSqlDatabase::addDatabase("QPSQL", "cutter");
+        cutter.setHostName(server.host);
+        cutter.setPort(server.port);
+        cutter.setDatabaseName(server.database);
+        cutter.setUserName(server.user);
+        QVERIFY2(cutter.open(), qPrintable(cutter.lastError().text()));
+        const QString others =
+            "FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()";
+        int cut = 0;
+        connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this, [&](const QString& line) {
+            if (!line.startsWith("TX:") || line.mid(3).trimmed().mid(2, 2) != Fn::Text(Fn::WriteSerial))
+                return;
+            QSqlQuery terminate(cutter);
+            if (terminate.exec("SELECT count(pg_terminate_backend(pid)) " + others) && terminate.next())
+                cut = terminate.value(0).toInt();
+            // Gone before the answer is heard, so the mark meets a dead connection.
+            QSqlQuery left(cutter);
+            const QDeadlineTimer deadline(10000);
+            while (!deadline.hasExpired() && left.exec("SELECT count(*) " + others) && left.next() &&
+                   left.value(0).toInt() > 0)
+                QThread::msleep(10);
+        });
+        const StationOutcome next = rig.station.WriteSerialNext(17);
+        cutter.close();
+        QCOMPARE(next.exit, StationExit::Ok);
+        QVERIFY(cut >= 1);
+        QVERIFY(rig.station.Core().Register()->InDoubt().isEmpty());
+        view = std::make_unique<SerialRegister>(cluster->Settings());
+        QCOMPARE(view->Open(), QString());
+        QCOMPARE(view->Find(Type, *next.serialNumber)->state, RegisterState::Given);
     }
 
     // With lists when down set, a server that is down does not stop the line: numbers come from
