@@ -132,6 +132,7 @@ void RegisterLink::AnswerHeard(int address, const QString& function, const QStri
         return;
     if (const QString error = open(); !error.isEmpty()) {
         problem_ = error;
+        keepInDoubt(sent);
         return;
     }
     const auto mark = [&] {
@@ -145,9 +146,11 @@ void RegisterLink::AnswerHeard(int address, const QString& function, const QStri
         const QString error = reconnect();
         result = error.isEmpty() ? mark() : RegisterResult{std::nullopt, error};
     }
-    if (!result.ok())
+    if (!result.ok()) {
+        // The device answered, but the register could not be told: the number stays reserved.
         problem_ = result.error;
-    else
+        keepInDoubt(sent);
+    } else
         settled(sent.typeCode, sent.number);
 }
 
@@ -203,6 +206,14 @@ QString RegisterLink::WindowClosed() {
     if (!pending_)
         return {};
     const Pending sent = *std::exchange(pending_, std::nullopt);
+    keepInDoubt(sent);
+    return QStringLiteral("Регистр: номер %1 остаётся зарезервированным — устройство %2 не подтвердило запись; "
+                          "следующий опрос устройства проверит номер")
+        .arg(sent.number)
+        .arg(sent.address);
+}
+
+void RegisterLink::keepInDoubt(const Pending& sent) {
     settled(sent.typeCode, sent.number);
     RegisterEntry entry;
     entry.typeCode = sent.typeCode;
@@ -210,10 +221,6 @@ QString RegisterLink::WindowClosed() {
     entry.claim = claim_;
     entry.claim.address = sent.address;
     inDoubt_.append(entry);
-    return QStringLiteral("Регистр: номер %1 остаётся зарезервированным — устройство %2 не подтвердило запись; "
-                          "следующий опрос устройства проверит номер")
-        .arg(sent.number)
-        .arg(sent.address);
 }
 
 QString RegisterLink::TakeLastProblem() {

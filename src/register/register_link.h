@@ -92,6 +92,7 @@ private:
         int address = 0;
     };
     std::optional<Pending> pending_;
+    void keepInDoubt(const Pending& sent);
     QString problem_;
     QStringList changes_;
     QStringList notes_;

@@ -187,6 +187,32 @@ private slots:
         QCOMPARE(view->Find(Type, *next.serialNumber)->state, RegisterState::Given);
     }
 
+    // The server goes down while the write is on the line: the device's answer cannot be told to
+    // the register, so the number stays in doubt, in sight, until a poll after the server is back.
+    void anAnswerWhileTheServerIsDownLeavesTheNumberInDoubt() {
+        RegisterRig rig(cluster->Settings(), "F");
+        bool stopped = false;
+        connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this, [&](const QString& line) {
+            if (stopped || !line.startsWith("TX:") || line.mid(3).trimmed().mid(2, 2) != Fn::Text(Fn::WriteSerial))
+                return;
+            stopped = cluster->Stop();
+        });
+        const StationOutcome written = rig.station.WriteSerial(17, 820);
+        QVERIFY(stopped);
+        QCOMPARE(written.exit, StationExit::Ok);
+        QVERIFY2(!written.registerProblem.isEmpty(), qPrintable(written.message));
+        const QList<RegisterEntry> inDoubt = rig.station.Core().Register()->InDoubt();
+        QCOMPARE(inDoubt.size(), 1);
+        QCOMPARE(inDoubt.first().number, 820);
+
+        QVERIFY2(cluster->Start(), qPrintable(cluster->Error()));
+        QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
+        QVERIFY(rig.station.Core().Register()->InDoubt().isEmpty());
+        view = std::make_unique<SerialRegister>(cluster->Settings());
+        QCOMPARE(view->Open(), QString());
+        QCOMPARE(view->Find(Type, 820)->state, RegisterState::Given);
+    }
+
     // With lists when down set, a server that is down does not stop the line: numbers come from
     // the list alone and wait in the backlog; once the server answers they are entered as they
     // ended, and a number another station took meanwhile is named as possibly given twice.
