@@ -14,11 +14,10 @@
 #include <utility>
 
 void TMain::wireFeedback() {
-    connect(session_->Exchange, &ExchangeCycle::windowClosedSilent, this,
-            [this](const SilentWindow& window) {
-                silenceShown_ = SilentWindowText(window);
-                ShowFeedback(silenceShown_);
-            });
+    connect(session_->Exchange, &ExchangeCycle::windowClosedSilent, this, [this](const SilentWindow& window) {
+        silenceShown_ = SilentWindowText(window);
+        ShowFeedback(silenceShown_);
+    });
     // An answer makes the word on an earlier silence stale: the line and the port do answer.
     connect(session_->Exchange, &ExchangeCycle::answerEnded, this, [this] {
         if (!silenceShown_.isEmpty() && StatusBar1->currentMessage() == silenceShown_)

@@ -30,7 +30,8 @@ QString InDoubtText(const QList<RegisterEntry>& inDoubt) {
 QString InDoubtToolTip(const QList<RegisterEntry>& inDoubt) {
     if (inDoubt.isEmpty())
         return {};
-    QStringList lines{QStringLiteral("Номера зарезервированы в регистре, но устройства не подтвердили запись:")};
+    QStringList lines{
+        QStringLiteral("Номера зарезервированы в регистре, но устройства не подтвердили запись:")};
     for (const RegisterEntry& entry : inDoubt)
         lines << QStringLiteral("тип %1: %2").arg(entry.typeCode, entryText(entry));
     lines << QStringLiteral("Опросите устройство по его адресу: прочитанный серийный номер отметит номер "

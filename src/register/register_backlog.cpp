@@ -28,14 +28,16 @@ QString lockPath(const QString& path) {
 
 QByteArray reservedLine(const BacklogEntry& entry) {
     return ReservedTag + '\t' + field(entry.typeCode) + '\t' + QByteArray::number(entry.number) + '\t' +
-           field(entry.claim.station) + '\t' + field(entry.claim.slot) + '\t' + QByteArray::number(entry.claim.address) +
-           '\t' + field(entry.claim.job) + '\t' + entry.reservedAt.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
+           field(entry.claim.station) + '\t' + field(entry.claim.slot) + '\t' +
+           QByteArray::number(entry.claim.address) + '\t' + field(entry.claim.job) + '\t' +
+           entry.reservedAt.toUTC().toString(Qt::ISODate).toLatin1() + '\n';
 }
 
 QByteArray settledLine(const QString& typeCode, int number, RegisterState to, const QString& reason) {
     if (to == RegisterState::Given)
         return GivenTag + '\t' + field(typeCode) + '\t' + QByteArray::number(number) + '\n';
-    return VoidedTag + '\t' + field(typeCode) + '\t' + QByteArray::number(number) + '\t' + field(reason) + '\n';
+    return VoidedTag + '\t' + field(typeCode) + '\t' + QByteArray::number(number) + '\t' + field(reason) +
+           '\n';
 }
 
 } // namespace
@@ -46,7 +48,8 @@ QString RegisterBacklog::append(const QByteArray& line) {
         return QStringLiteral("%1: занят или недоступен (%2)").arg(path_, lock.ErrorText());
     // One write of the whole line to a file opened for appending, then synced: a station stopped
     // at any moment leaves whole lines and at most one cut short at the end.
-    const int fd = ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
+    const int fd =
+        ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
     if (fd < 0)
         return QStringLiteral("%1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
     const bool written = ::write(fd, line.constData(), std::size_t(line.size())) == line.size();
@@ -66,7 +69,8 @@ QString RegisterBacklog::Reserved(const QString& typeCode, int number, const Reg
     return append(reservedLine(entry));
 }
 
-QString RegisterBacklog::Settled(const QString& typeCode, int number, RegisterState to, const QString& reason) {
+QString RegisterBacklog::Settled(const QString& typeCode, int number, RegisterState to,
+                                 const QString& reason) {
     return append(settledLine(typeCode, number, to, reason));
 }
 

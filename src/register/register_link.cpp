@@ -51,7 +51,8 @@ QString RegisterLink::reconnect() {
 }
 
 void RegisterLink::settled(const QString& typeCode, int number) {
-    inDoubt_.removeIf([&](const RegisterEntry& entry) { return entry.typeCode == typeCode && entry.number == number; });
+    inDoubt_.removeIf(
+        [&](const RegisterEntry& entry) { return entry.typeCode == typeCode && entry.number == number; });
 }
 
 QString RegisterLink::unreachable(const QString& typeCode, int number, const RegisterClaim& claim,
@@ -109,7 +110,8 @@ void RegisterLink::Sent(const QString& typeCode, int number, int address) {
     pending_ = Pending{typeCode, number, address};
 }
 
-bool RegisterLink::settleOffline(const QString& typeCode, int number, RegisterState to, const QString& reason) {
+bool RegisterLink::settleOffline(const QString& typeCode, int number, RegisterState to,
+                                 const QString& reason) {
     if (!offline_.contains({typeCode, number}) || !backlog_)
         return false;
     if (const QString failed = backlog_->Settled(typeCode, number, to, reason); !failed.isEmpty()) {
@@ -126,7 +128,8 @@ void RegisterLink::AnswerHeard(int address, const QString& function, const QStri
         return;
     const Pending sent = *std::exchange(pending_, std::nullopt);
     const QString reason =
-        confirmed ? QString() : QStringLiteral("устройство отклонило запись: исключение %1").arg(exceptionCode);
+        confirmed ? QString()
+                  : QStringLiteral("устройство отклонило запись: исключение %1").arg(exceptionCode);
     const RegisterState to = confirmed ? RegisterState::Given : RegisterState::Voided;
     if (settleOffline(sent.typeCode, sent.number, to, reason))
         return;
@@ -157,11 +160,14 @@ void RegisterLink::AnswerHeard(int address, const QString& function, const QStri
 QStringList RegisterLink::ReadBack(const QString& typeCode, int address, int serialShown) {
     QStringList changes;
     const auto changed = [&](int number, bool shown) {
-        changes << (shown ? QStringLiteral("Регистр: номер %1 выдан — устройство %2 показывает его").arg(number).arg(address)
-                          : QStringLiteral("Регистр: номер %1 аннулирован — устройство %2 показывает номер %3")
-                                .arg(number)
-                                .arg(address)
-                                .arg(serialShown));
+        changes << (shown
+                        ? QStringLiteral("Регистр: номер %1 выдан — устройство %2 показывает его")
+                              .arg(number)
+                              .arg(address)
+                        : QStringLiteral("Регистр: номер %1 аннулирован — устройство %2 показывает номер %3")
+                              .arg(number)
+                              .arg(address)
+                              .arg(serialShown));
     };
     const QString voidReason = QStringLiteral("устройство показывает номер %1").arg(serialShown);
     // Numbers given without the server are settled in the backlog, whether or not it is back.
@@ -207,8 +213,9 @@ QString RegisterLink::WindowClosed() {
         return {};
     const Pending sent = *std::exchange(pending_, std::nullopt);
     keepInDoubt(sent);
-    return QStringLiteral("Регистр: номер %1 остаётся зарезервированным — устройство %2 не подтвердило запись; "
-                          "следующий опрос устройства проверит номер")
+    return QStringLiteral(
+               "Регистр: номер %1 остаётся зарезервированным — устройство %2 не подтвердило запись; "
+               "следующий опрос устройства проверит номер")
         .arg(sent.number)
         .arg(sent.address);
 }
@@ -268,8 +275,9 @@ bool RegisterLink::enterOne(const BacklogEntry& entry) {
         // one number in two devices, unless one of the writes failed. Said loudly, and kept in a
         // file beside the backlog so that it is not lost with the log.
         const QString conflict =
-            QStringLiteral("%1: номер %2 типа %3 выдан по списку, пока сервер был недоступен, но в регистре он уже "
-                           "есть (%4, станция %5, адрес %6) — проверьте, не выдан ли он дважды")
+            QStringLiteral(
+                "%1: номер %2 типа %3 выдан по списку, пока сервер был недоступен, но в регистре он уже "
+                "есть (%4, станция %5, адрес %6) — проверьте, не выдан ли он дважды")
                 .arg(RegisterMessagePrefix)
                 .arg(entry.number)
                 .arg(entry.typeCode, RegisterStateName(held->state), held->claim.station)
@@ -277,8 +285,8 @@ bool RegisterLink::enterOne(const BacklogEntry& entry) {
         notes_ << conflict;
         QFile conflicts(backlog_->Path() + QStringLiteral(".conflicts"));
         if (conflicts.open(QIODevice::Append | QIODevice::Text)) {
-            conflicts.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' + conflict.toUtf8() +
-                            '\n');
+            conflicts.write(QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8() + ' ' +
+                            conflict.toUtf8() + '\n');
             conflicts.flush();
         }
         return true;

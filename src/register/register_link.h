@@ -75,7 +75,8 @@ private:
     void settled(const QString& typeCode, int number);
     // The server could not be reached: the error, or with lists when down empty, the number kept
     // in the backlog.
-    QString unreachable(const QString& typeCode, int number, const RegisterClaim& claim, const QString& error);
+    QString unreachable(const QString& typeCode, int number, const RegisterClaim& claim,
+                        const QString& error);
     // The backlog entered into the register on a new connection.
     void enterBacklog();
     bool enterOne(const BacklogEntry& entry);

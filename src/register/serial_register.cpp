@@ -94,8 +94,8 @@ bool sameRequest(const RegisterClaim& held, const RegisterClaim& asking) {
     return held.station == asking.station && held.slot == asking.slot && held.address == asking.address;
 }
 
-const QString EntryColumns = QStringLiteral(
-    "type_code, number, state, station, slot, address, job, reason, reserved_at, changed_at");
+const QString EntryColumns =
+    QStringLiteral("type_code, number, state, station, slot, address, job, reason, reserved_at, changed_at");
 
 } // namespace
 
@@ -169,8 +169,8 @@ QString SerialRegister::Open() {
     const int version = hasRow ? query.value(0).toInt() : 0;
     if (version > SchemaVersion) {
         db.rollback();
-        return failure(QStringLiteral("схема версии %1 новее этой программы (%2)").arg(version).arg(SchemaVersion),
-                       {});
+        return failure(
+            QStringLiteral("схема версии %1 новее этой программы (%2)").arg(version).arg(SchemaVersion), {});
     }
     for (int step = version; step < SchemaVersion; ++step)
         for (const QString& statement : SchemaSteps.at(step))
@@ -204,30 +204,32 @@ RegisterResult SerialRegister::ReserveNext(const QString& typeCode, int lowest, 
     // otherwise the counter row is locked by its update and the reservation inserted with it, so
     // the row is held only while the statement runs, and a refused insert leaves it unmoved.
     const auto reserveOnce = [&](QSqlQuery*& reserve) -> QSqlError {
-        return runReused(Statement::ReserveNext,
-                   QStringLiteral("WITH held AS ("
-                                  " SELECT number FROM konf_serial_number"
-                                  " WHERE type_code = ? AND job = ? AND job <> '' AND state = 'reserved' LIMIT 1),"
-                                  " taken AS ("
-                                  " UPDATE konf_serial_counter SET next_number = GREATEST(next_number, ?) + 1"
-                                  " WHERE type_code = ? AND NOT EXISTS (SELECT 1 FROM held)"
-                                  " RETURNING next_number - 1 AS number),"
-                                  " fresh AS ("
-                                  " INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
-                                  " SELECT ?, number, 'reserved', ?, ?, ?, ? FROM taken WHERE number <= ?"
-                                  " RETURNING number)"
-                                  " SELECT number FROM held UNION ALL SELECT number FROM fresh"),
-                   {typeCode, text(claim.job), lowest, typeCode, typeCode, text(claim.station), text(claim.slot),
-                    claim.address, text(claim.job), HighestNumber},
-                   reserve);
+        return runReused(
+            Statement::ReserveNext,
+            QStringLiteral(
+                "WITH held AS ("
+                " SELECT number FROM konf_serial_number"
+                " WHERE type_code = ? AND job = ? AND job <> '' AND state = 'reserved' LIMIT 1),"
+                " taken AS ("
+                " UPDATE konf_serial_counter SET next_number = GREATEST(next_number, ?) + 1"
+                " WHERE type_code = ? AND NOT EXISTS (SELECT 1 FROM held)"
+                " RETURNING next_number - 1 AS number),"
+                " fresh AS ("
+                " INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
+                " SELECT ?, number, 'reserved', ?, ?, ?, ? FROM taken WHERE number <= ?"
+                " RETURNING number)"
+                " SELECT number FROM held UNION ALL SELECT number FROM fresh"),
+            {typeCode, text(claim.job), lowest, typeCode, typeCode, text(claim.station), text(claim.slot),
+             claim.address, text(claim.job), HighestNumber},
+            reserve);
     };
     const auto refused = [&](const QSqlError& error) {
-        return RegisterResult{std::nullopt,
-                              failure(what, error.nativeErrorCode() == UniqueViolation
-                                                ? QStringLiteral("номер уже есть в регистре, а счётчик типа %1 "
-                                                                 "отстал")
-                                                      .arg(typeCode)
-                                                : error.text())};
+        return RegisterResult{
+            std::nullopt, failure(what, error.nativeErrorCode() == UniqueViolation
+                                            ? QStringLiteral("номер уже есть в регистре, а счётчик типа %1 "
+                                                             "отстал")
+                                                  .arg(typeCode)
+                                            : error.text())};
     };
     QSqlQuery* reserve = nullptr;
     if (const QSqlError error = reserveOnce(reserve); error.isValid())
@@ -244,7 +246,8 @@ RegisterResult SerialRegister::ReserveNext(const QString& typeCode, int lowest, 
     if (const QSqlError error = reserveOnce(reserve); error.isValid())
         return refused(error);
     if (!reserve->next())
-        return {std::nullopt, failure(what, QStringLiteral("номеров типа %1 больше не осталось").arg(typeCode))};
+        return {std::nullopt,
+                failure(what, QStringLiteral("номеров типа %1 больше не осталось").arg(typeCode))};
     return {reserve->value(0).toInt(), {}};
 }
 
@@ -257,8 +260,9 @@ RegisterResult SerialRegister::Reserve(const QString& typeCode, int number, cons
         return {std::nullopt, failure(what, QStringLiteral("нет такого номера"))};
     QSqlQuery query(db);
     if (run(query,
-            QStringLiteral("INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
-                           " VALUES (?, ?, 'reserved', ?, ?, ?, ?)"),
+            QStringLiteral(
+                "INSERT INTO konf_serial_number (type_code, number, state, station, slot, address, job)"
+                " VALUES (?, ?, 'reserved', ?, ?, ?, ?)"),
             {typeCode, number, text(claim.station), text(claim.slot), claim.address, text(claim.job)}))
         return {number, {}};
     if (query.lastError().nativeErrorCode() != UniqueViolation)
@@ -304,7 +308,8 @@ RegisterResult SerialRegister::change(const QString& typeCode, int number, Regis
     if (held && held->state == to)
         return {number, {}};
     if (!held)
-        return {std::nullopt, error.isEmpty() ? failure(what, QStringLiteral("номера нет в регистре")) : error};
+        return {std::nullopt,
+                error.isEmpty() ? failure(what, QStringLiteral("номера нет в регистре")) : error};
     return {std::nullopt, failure(what, QStringLiteral("номер уже %1").arg(RegisterStateName(held->state)))};
 }
 
@@ -345,33 +350,23 @@ std::optional<RegisterEntry> SerialRegister::Find(const QString& typeCode, int n
 
 QList<RegisterEntry> SerialRegister::Reserved(const QString& typeCode, std::optional<int> address,
                                               QString* error) {
-    QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT %1 FROM konf_serial_number WHERE type_code = ? AND state = 'reserved'"
-                                 " AND (? OR address = ?) ORDER BY reserved_at, number")
-                      .arg(EntryColumns));
-    query.addBindValue(typeCode);
-    query.addBindValue(!address.has_value());
-    query.addBindValue(address.value_or(0));
-    QList<RegisterEntry> entries;
-    if (!query.exec()) {
-        if (error)
-            *error = failure(QStringLiteral("не прочитан"), query.lastError().text());
-        return entries;
-    }
-    while (query.next())
-        entries.append(entryOf(query));
-    return entries;
+    return reservedWhere(QStringLiteral("type_code = ? AND (? OR address = ?)"),
+                         {typeCode, !address.has_value(), address.value_or(0)}, error);
 }
 
 QList<RegisterEntry> SerialRegister::ReservedBy(const QString& station, const QString& slot, QString* error) {
+    return reservedWhere(QStringLiteral("station = ? AND slot = ?"), {text(station), text(slot)}, error);
+}
+
+QList<RegisterEntry> SerialRegister::reservedWhere(const QString& condition, const QVariantList& values,
+                                                   QString* error) {
     QSqlQuery query(QSqlDatabase::database(connection_, false));
-    query.prepare(QStringLiteral("SELECT %1 FROM konf_serial_number WHERE state = 'reserved' AND station = ?"
-                                 " AND slot = ? ORDER BY reserved_at, number")
-                      .arg(EntryColumns));
-    query.addBindValue(text(station));
-    query.addBindValue(text(slot));
     QList<RegisterEntry> entries;
-    if (!query.exec()) {
+    if (!run(query,
+             QStringLiteral("SELECT %1 FROM konf_serial_number WHERE state = 'reserved' AND %2"
+                            " ORDER BY reserved_at, number")
+                 .arg(EntryColumns, condition),
+             values)) {
         if (error)
             *error = failure(QStringLiteral("не прочитан"), query.lastError().text());
         return entries;

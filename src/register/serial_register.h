@@ -75,13 +75,16 @@ public:
 
     std::optional<RegisterEntry> Find(const QString& typeCode, int number, QString* error = nullptr);
     // The numbers still reserved (in doubt), oldest first; of one device address when one is given.
-    QList<RegisterEntry> Reserved(const QString& typeCode, std::optional<int> address, QString* error = nullptr);
+    QList<RegisterEntry> Reserved(const QString& typeCode, std::optional<int> address,
+                                  QString* error = nullptr);
     // The numbers of every type still reserved by one station and slot, oldest first.
     QList<RegisterEntry> ReservedBy(const QString& station, const QString& slot, QString* error = nullptr);
 
 private:
     QString failure(const QString& what, const QString& detail) const;
     RegisterResult change(const QString& typeCode, int number, RegisterState to, const QString& reason);
+    // The reserved numbers that meet an SQL condition on the values, oldest first.
+    QList<RegisterEntry> reservedWhere(const QString& condition, const QVariantList& values, QString* error);
 
     // The statements run for every number, prepared once on this connection: each query the
     // driver prepares afresh costs a round trip to prepare it and one to drop it besides its own.

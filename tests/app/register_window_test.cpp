@@ -33,12 +33,9 @@ class RegisterWindowTest : public QObject {
 
     std::unique_ptr<PgCluster> cluster;
 
-    // One window writing 1234567 to the device at address 1, its register set or not.
-    void writeInWindow(WriteSeen& seen, std::optional<RegisterSettings> settings, bool expectSent = true) {
-        MainRig rig;
-        rig.bus.addDevice(1, SimModel::Korvanta10C, 7);
-        if (settings)
-            rig.main->Core().UseRegister(*settings, {"bench", {}, 0, {}});
+    // The window's serial-number write of number to the device at address 1, as a technician
+    // makes it after a poll of a Korvanta10C; returns the type's list.
+    static QString writeSerial(MainRig& rig, const QString& number) {
         const QString list = SerialListPath(rig.programDir(), "6102");
         WriteCp1251Lines(list, {";Список серийных номеров изделия 10C", ";", "00 000 041\t01.01.2024"});
         rig.main->Core().State.SerialListFileName = list;
@@ -47,8 +44,18 @@ class RegisterWindowTest : public QObject {
         panel->EditSN->setEnabled(true);
         panel->BtnSNSend->setEnabled(true);
         Find<TAlignEdit>(*rig.main, "EditAdres")->SetText("1");
-        panel->EditSN->SetText("1234567");
+        panel->EditSN->SetText(number);
         QTest::mouseClick(panel->BtnSNSend, Qt::LeftButton);
+        return list;
+    }
+
+    // One window writing 1234567 to the device at address 1, its register set or not.
+    void writeInWindow(WriteSeen& seen, std::optional<RegisterSettings> settings, bool expectSent = true) {
+        MainRig rig;
+        rig.bus.addDevice(1, SimModel::Korvanta10C, 7);
+        if (settings)
+            rig.main->Core().UseRegister(*settings, {"bench", {}, 0, {}});
+        const QString list = writeSerial(rig, "1234567");
         if (expectSent) {
             QTRY_COMPARE(rig.bus.device(1)->serial, 1234567u);
             // The device's answer is in the log: the window has taken it.
@@ -88,16 +95,7 @@ private slots:
         device.faults.onlyFunction = 0x30;
         device.faults.badCrc = true;
         rig.main->Core().UseRegister(cluster->Settings(), {"doubt bench", {}, 0, {}});
-        const QString list = SerialListPath(rig.programDir(), "6102");
-        WriteCp1251Lines(list, {";Список серийных номеров изделия 10C", ";", "00 000 041\t01.01.2024"});
-        rig.main->Core().State.SerialListFileName = list;
-        rig.main->Core().State.ModelShortName = "10C";
-        AnswerPanel* panel = Find<AnswerPanel>(*rig.main, "GroupBox1");
-        panel->EditSN->setEnabled(true);
-        panel->BtnSNSend->setEnabled(true);
-        Find<TAlignEdit>(*rig.main, "EditAdres")->SetText("1");
-        panel->EditSN->SetText("2345678");
-        QTest::mouseClick(panel->BtnSNSend, Qt::LeftButton);
+        writeSerial(rig, "2345678");
         QLabel* label = Find<QLabel>(*rig.main, "LabelInDoubt");
         QTRY_VERIFY(label->isVisible());
         QCOMPARE(label->text(), QString("Под вопросом в регистре: 2345678 (адрес 1)"));

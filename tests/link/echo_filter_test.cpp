@@ -90,7 +90,11 @@ TEST(EchoFilter, AnEchoReadOnlyAfterTheNextRequestIsStillAnEcho) {
     };
     const Case cases[] = {
         {"both echoes at once", 0, {Request + next}, {Request, next}, {}},
-        {"both echoes, then the answer", 0, {Request + next.left(3), next.mid(3) + Answer}, {Request, next}, Answer},
+        {"both echoes, then the answer",
+         0,
+         {Request + next.left(3), next.mid(3) + Answer},
+         {Request, next},
+         Answer},
         {"the first echo begun before", 4, {Request.mid(4) + next}, {Request, next}, {}},
         {"the first echo never came", 0, {next + Answer}, {next}, Answer},
         // Bytes that looked like the first echo and broke off are handed on, never dropped.

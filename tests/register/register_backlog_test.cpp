@@ -9,7 +9,7 @@ namespace {
 struct Parsed {
     const char* name;
     QByteArray text;
-    QList<int> numbers;                    // in order
+    QList<int> numbers; // in order
     QList<std::optional<RegisterState>> outcomes;
 };
 
@@ -21,7 +21,10 @@ TEST(RegisterBacklog, ReadsEachNumberWithItsLastOutcomeAndSkipsWhatIsCutShort) {
     const Parsed cases[] = {
         {"reserved only", a, {41}, {std::nullopt}},
         {"given", a + "given\t6102\t41\n", {41}, {RegisterState::Given}},
-        {"voided, then two", a + b + "voided\t6102\t41\tdevice said no\n", {41, 42}, {RegisterState::Voided, std::nullopt}},
+        {"voided, then two",
+         a + b + "voided\t6102\t41\tdevice said no\n",
+         {41, 42},
+         {RegisterState::Voided, std::nullopt}},
         {"a last line cut short", a + b.left(20), {41}, {std::nullopt}},
         {"an outcome cut short", a + "given\t6102\t4", {41}, {std::nullopt}},
         {"reserved again", a + a, {41}, {std::nullopt}},

@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(rig.station.Poll(17).exit, StationExit::Ok);
         const QStringList listed = ReadCp1251Lines(rig.list());
         QVERIFY(cluster->Stop());
-        for (const StationOutcome& outcome : {rig.station.WriteSerial(17, 800), rig.station.WriteSerialNext(17)}) {
+        for (const StationOutcome& outcome :
+             {rig.station.WriteSerial(17, 800), rig.station.WriteSerialNext(17)}) {
             QCOMPARE(outcome.exit, StationExit::SerialList);
             QVERIFY2(outcome.message.contains(cluster->Settings().ServerName()), qPrintable(outcome.message));
         }
@@ -193,7 +194,8 @@ private slots:
         RegisterRig rig(cluster->Settings(), "F");
         bool stopped = false;
         connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this, [&](const QString& line) {
-            if (stopped || !line.startsWith("TX:") || line.mid(3).trimmed().mid(2, 2) != Fn::Text(Fn::WriteSerial))
+            if (stopped || !line.startsWith("TX:") ||
+                line.mid(3).trimmed().mid(2, 2) != Fn::Text(Fn::WriteSerial))
                 return;
             stopped = cluster->Stop();
         });

@@ -97,7 +97,8 @@ private slots:
         QVERIFY(reg->Reserve("6101", 777, job).ok());
         const RegisterResult other = reg->Reserve("6101", 777, {"station 2", "A", 3, "job-43"});
         QVERIFY(!other.ok());
-        QVERIFY2(other.error.contains("reserved") && other.error.contains("station 1"), qPrintable(other.error));
+        QVERIFY2(other.error.contains("reserved") && other.error.contains("station 1"),
+                 qPrintable(other.error));
         // The same job's next number is the one it holds.
         QCOMPARE(reg->ReserveNext("6101", 1, job).number, std::optional<int>(777));
 

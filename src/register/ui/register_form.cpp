@@ -18,9 +18,8 @@ RegisterForm::RegisterForm(const RegisterSettings& settings, QWidget* parent)
       EditPassword(new QLineEdit(settings.password)),
       CheckListsWhenDown(new QCheckBox("Сервер недоступен — выдавать номера только по спискам\n"
                                        "и внести их в регистр, когда сервер ответит")),
-      BtnTry(new QPushButton("Проверить соединение")),
-      LabelTry(new QLabel), BtnSave(new QPushButton("Сохранить")), BtnCancel(new QPushButton("Отмена")),
-      kept_(settings) {
+      BtnTry(new QPushButton("Проверить соединение")), LabelTry(new QLabel),
+      BtnSave(new QPushButton("Сохранить")), BtnCancel(new QPushButton("Отмена")), kept_(settings) {
     setObjectName("RegisterForm");
     setWindowTitle("Регистр серийных номеров");
     EditHost->setObjectName("EditHost");

@@ -9,11 +9,11 @@
 #include "session/session.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QCheckBox>
 #include <QTest>
 
 class RegisterFormTest : public QObject {
