@@ -186,7 +186,14 @@ QStringList RegisterLink::ReadBack(const QString& typeCode, int address, int ser
         return changes;
     }
     QString error;
-    for (const RegisterEntry& entry : register_->Reserved(typeCode, address, &error)) {
+    QList<RegisterEntry> reserved = register_->Reserved(typeCode, address, &error);
+    // A connection the server cut still looks open: one new connection, one more read.
+    if (!error.isEmpty()) {
+        error = reconnect();
+        if (error.isEmpty())
+            reserved = register_->Reserved(typeCode, address, &error);
+    }
+    for (const RegisterEntry& entry : std::as_const(reserved)) {
         // Another station's reservation at the same address is its own to resolve.
         if (entry.claim.station != claim_.station || entry.claim.slot != claim_.slot)
             continue;

@@ -188,6 +188,49 @@ private slots:
         QCOMPARE(view->Find(Type, *next.serialNumber)->state, RegisterState::Given);
     }
 
+    // The server cuts the station's connection as a poll begins: its read-back still settles the
+    // number in doubt, over a new connection.
+    void aReadBackAfterTheConnectionWasCutStillSettlesTheNumber() {
+        RegisterRig rig(cluster->Settings(), "G");
+        rig.device.faults.onlyFunction = 0x30;
+        rig.device.faults.badCrc = true;
+        QCOMPARE(rig.station.WriteSerial(17, 830).exit, StationExit::NoAnswer);
+        rig.device.faults = {};
+        QCOMPARE(rig.station.Core().Register()->InDoubt().size(), 1);
+
+        const RegisterSettings server = cluster->Settings();
+        QSqlDatabase cutter = QSqlDatabase::addDatabase("QPSQL", "read-back cutter");
+        cutter.setHostName(server.host);
+        cutter.setPort(server.port);
+        cutter.setDatabaseName(server.database);
+        cutter.setUserName(server.user);
+        QVERIFY2(cutter.open(), qPrintable(cutter.lastError().text()));
+        const QString others =
+            "FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()";
+        int cut = 0;
+        connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this, [&](const QString& line) {
+            if (cut > 0 || !line.startsWith("TX:"))
+                return;
+            QSqlQuery terminate(cutter);
+            if (terminate.exec("SELECT count(pg_terminate_backend(pid)) " + others) && terminate.next())
+                cut = terminate.value(0).toInt();
+            QSqlQuery left(cutter);
+            const QDeadlineTimer deadline(10000);
+            while (!deadline.hasExpired() && left.exec("SELECT count(*) " + others) && left.next() &&
+                   left.value(0).toInt() > 0)
+                QThread::msleep(10);
+        });
+        const StationOutcome polled = rig.station.Poll(17);
+        cutter.close();
+        QCOMPARE(polled.exit, StationExit::Ok);
+        QVERIFY(cut >= 1);
+        QVERIFY2(polled.registerProblem.isEmpty(), qPrintable(polled.registerProblem));
+        QVERIFY(rig.station.Core().Register()->InDoubt().isEmpty());
+        view = std::make_unique<SerialRegister>(cluster->Settings());
+        QCOMPARE(view->Open(), QString());
+        QCOMPARE(view->Find(Type, 830)->state, RegisterState::Given);
+    }
+
     // The server goes down while the write is on the line: the device's answer cannot be told to
     // the register, so the number stays in doubt, in sight, until a poll after the server is back.
     void anAnswerWhileTheServerIsDownLeavesTheNumberInDoubt() {
