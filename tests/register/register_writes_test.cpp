@@ -45,6 +45,50 @@ struct RegisterRig {
     QString list() const { return dir.path() + "/SN_" + Type + ".TXT"; }
 };
 
+// An administrator's connection that cuts every other client's connection, as the server does
+// when it is told to (pg_terminate_backend), and waits until they are gone.
+class ConnectionCutter {
+public:
+    explicit ConnectionCutter(const RegisterSettings& server) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", Name);
+        db.setHostName(server.host);
+        db.setPort(server.port);
+        db.setDatabaseName(server.database);
+        db.setUserName(server.user);
+        opened_ = db.open();
+        error_ = db.lastError().text();
+    }
+    ~ConnectionCutter() {
+        QSqlDatabase::database(Name, false).close();
+        QSqlDatabase::removeDatabase(Name);
+    }
+    bool Opened() const { return opened_; }
+    const QString& Error() const { return error_; }
+
+    // How many connections were cut.
+    int CutOthers() {
+        const QSqlDatabase db = QSqlDatabase::database(Name, false);
+        const QString others =
+            "FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()";
+        int cut = 0;
+        QSqlQuery terminate(db);
+        if (terminate.exec("SELECT count(pg_terminate_backend(pid)) " + others) && terminate.next())
+            cut = terminate.value(0).toInt();
+        // Gone before the station's next statement, so that it meets a dead connection.
+        QSqlQuery left(db);
+        const QDeadlineTimer deadline(10000);
+        while (!deadline.hasExpired() && left.exec("SELECT count(*) " + others) && left.next() &&
+               left.value(0).toInt() > 0)
+            QThread::msleep(10);
+        return cut;
+    }
+
+private:
+    static constexpr const char* Name = "cutter";
+    bool opened_ = false;
+    QString error_;
+};
+
 } // namespace
 
 class RegisterWritesTest : public QObject {
@@ -155,31 +199,14 @@ private slots:
     // still marks the number given, over a new connection, and leaves nothing in doubt.
     void anAnswerAfterTheConnectionWasCutStillGivesTheNumber() {
         RegisterRig rig(cluster->Settings(), "E");
-        const RegisterSettings server = cluster->Settings();
-        QSqlDatabase cutter = QSqlDatabase::addDatabase("QPSQL", "cutter");
-        cutter.setHostName(server.host);
-        cutter.setPort(server.port);
-        cutter.setDatabaseName(server.database);
-        cutter.setUserName(server.user);
-        QVERIFY2(cutter.open(), qPrintable(cutter.lastError().text()));
-        const QString others =
-            "FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()";
+        ConnectionCutter cutter(cluster->Settings());
+        QVERIFY2(cutter.Opened(), qPrintable(cutter.Error()));
         int cut = 0;
         connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this, [&](const QString& line) {
-            if (!line.startsWith("TX:") || line.mid(3).trimmed().mid(2, 2) != Fn::Text(Fn::WriteSerial))
-                return;
-            QSqlQuery terminate(cutter);
-            if (terminate.exec("SELECT count(pg_terminate_backend(pid)) " + others) && terminate.next())
-                cut = terminate.value(0).toInt();
-            // Gone before the answer is heard, so the mark meets a dead connection.
-            QSqlQuery left(cutter);
-            const QDeadlineTimer deadline(10000);
-            while (!deadline.hasExpired() && left.exec("SELECT count(*) " + others) && left.next() &&
-                   left.value(0).toInt() > 0)
-                QThread::msleep(10);
+            if (line.startsWith("TX:") && line.mid(3).trimmed().mid(2, 2) == Fn::Text(Fn::WriteSerial))
+                cut = cutter.CutOthers();
         });
         const StationOutcome next = rig.station.WriteSerialNext(17);
-        cutter.close();
         QCOMPARE(next.exit, StationExit::Ok);
         QVERIFY(cut >= 1);
         QVERIFY(rig.station.Core().Register()->InDoubt().isEmpty());
@@ -198,30 +225,14 @@ private slots:
         rig.device.faults = {};
         QCOMPARE(rig.station.Core().Register()->InDoubt().size(), 1);
 
-        const RegisterSettings server = cluster->Settings();
-        QSqlDatabase cutter = QSqlDatabase::addDatabase("QPSQL", "read-back cutter");
-        cutter.setHostName(server.host);
-        cutter.setPort(server.port);
-        cutter.setDatabaseName(server.database);
-        cutter.setUserName(server.user);
-        QVERIFY2(cutter.open(), qPrintable(cutter.lastError().text()));
-        const QString others =
-            "FROM pg_stat_activity WHERE backend_type = 'client backend' AND pid <> pg_backend_pid()";
+        ConnectionCutter cutter(cluster->Settings());
+        QVERIFY2(cutter.Opened(), qPrintable(cutter.Error()));
         int cut = 0;
         connect(rig.station.Core().Exchange, &ExchangeCycle::lineLogged, this, [&](const QString& line) {
-            if (cut > 0 || !line.startsWith("TX:"))
-                return;
-            QSqlQuery terminate(cutter);
-            if (terminate.exec("SELECT count(pg_terminate_backend(pid)) " + others) && terminate.next())
-                cut = terminate.value(0).toInt();
-            QSqlQuery left(cutter);
-            const QDeadlineTimer deadline(10000);
-            while (!deadline.hasExpired() && left.exec("SELECT count(*) " + others) && left.next() &&
-                   left.value(0).toInt() > 0)
-                QThread::msleep(10);
+            if (cut == 0 && line.startsWith("TX:"))
+                cut = cutter.CutOthers();
         });
         const StationOutcome polled = rig.station.Poll(17);
-        cutter.close();
         QCOMPARE(polled.exit, StationExit::Ok);
         QVERIFY(cut >= 1);
         QVERIFY2(polled.registerProblem.isEmpty(), qPrintable(polled.registerProblem));
