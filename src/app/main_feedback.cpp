@@ -9,7 +9,6 @@
 #include "register/register_link.h"
 
 #include <QLabel>
-
 #include <QStatusBar>
 #include <utility>
 

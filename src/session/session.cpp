@@ -30,8 +30,7 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
     Exchange->DecodeAnswer = [this](const QString& address, const QString& function, const QString& data) {
         if (register_) {
             register_->AnswerHeard(HexToInt(address), function, data.left(2));
-            logRegisterNotes();
-            noteInDoubt();
+            RegisterAsked();
         }
         Decoder->DecodeAnswer(address, function, data);
     };
@@ -45,19 +44,15 @@ Session::Session(Dialogs& dialogs, std::unique_ptr<SerialTransport> transport, Q
             return;
         for (const QString& change : register_->ReadBack(typeCode, HexToInt(answer.address), answer.device->serialNumber))
             Exchange->LogNote(change);
-        logRegisterNotes();
-        noteInDoubt();
+        RegisterAsked();
     });
     SerialWriter->OnNote = [this](const QString& note) { Exchange->LogNote(note); };
-    SerialWriter->OnRegisterAsked = [this] {
-        logRegisterNotes();
-        noteInDoubt();
-    };
+    SerialWriter->OnRegisterAsked = [this] { RegisterAsked(); };
     connect(Exchange, &ExchangeCycle::windowClosed, this, [this] {
         if (register_) {
             if (const QString note = register_->WindowClosed(); !note.isEmpty())
                 Exchange->LogNote(note);
-            noteInDoubt();
+            RegisterAsked();
         }
         Poller->WindowClosed();
     });

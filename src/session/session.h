@@ -46,8 +46,8 @@ public:
     // settings without a server takes it away again. claim names this station, slot and job.
     void UseRegister(const RegisterSettings& settings, const RegisterClaim& claim);
     RegisterLink* Register() const { return register_.get(); }
-    // After the register was asked outside the line's hooks (a station's next number): its notes
-    // into the log, its numbers in doubt told.
+    // After the register was asked (by the line's hooks, a write, a station's next number): its
+    // notes into the log, its numbers in doubt told.
     void RegisterAsked() {
         logRegisterNotes();
         noteInDoubt();
