@@ -3,20 +3,61 @@
 #include "link/frame.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
+
+namespace {
+
+constexpr qsizetype ShortestFrame = 4; // address, function, checksum
+
+uint16_t crcStep(uint16_t crc, char byte) {
+    crc ^= static_cast<uint8_t>(byte);
+    for (int bit = 0; bit < 8; ++bit)
+        crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+    return crc;
+}
+
+// The ends of the frames that the bytes from `from` on are made of, shortest first; false when
+// they are not wholly frames. A frame's checksum run over the frame itself comes to zero.
+bool cutIntoFrames(const QByteArray& bytes, qsizetype from, QList<qsizetype>* ends) {
+    uint16_t crc = 0xFFFF;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        crc = crcStep(crc, bytes[i]);
+        const qsizetype end = i + 1;
+        if (crc != 0 || end - from < ShortestFrame)
+            continue;
+        if (end == bytes.size() || cutIntoFrames(bytes, end, ends)) {
+            ends->prepend(end);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 SimLineClock::duration SimFrameSplitter::idleGap(double charMs) {
     return simMs(std::max(3.5 * charMs, 2.0));
 }
 
-std::optional<QByteArray> SimFrameSplitter::feed(const QByteArray& bytes, SimLineClock::time_point now) {
+QList<QByteArray> SimFrameSplitter::feed(const QByteArray& bytes, SimLineClock::time_point now) {
     if (bytes.isEmpty())
-        return std::nullopt;
+        return {};
     buffer_.append(bytes);
     lastByte_ = now;
-    if (!AnswerChecksumOk(buffer_))
-        return std::nullopt;
-    return std::exchange(buffer_, {});
+    if (AnswerChecksumOk(buffer_))
+        return {std::exchange(buffer_, {})};
+    QList<qsizetype> ends;
+    if (!cutIntoFrames(buffer_, 0, &ends))
+        return {};
+    QList<QByteArray> frames;
+    qsizetype from = 0;
+    for (const qsizetype end : ends) {
+        frames.append(buffer_.mid(from, end - from));
+        from = end;
+    }
+    buffer_.clear();
+    return frames;
 }
 
 std::optional<QByteArray> SimFrameSplitter::expire(SimLineClock::time_point now) {

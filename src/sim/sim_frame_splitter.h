@@ -1,10 +1,14 @@
 #pragma once
 // Cuts the byte stream from the line into request frames. A frame ends when the bytes gathered so
 // far form a frame with a valid checksum, or when the line has been quiet for the idle gap (then
-// whatever was gathered is taken as one frame, which no device will accept).
+// whatever was gathered is taken as one frame, which no device will accept). Bytes gathered while
+// this process was kept from running may hold several requests one after the other: when they are
+// wholly frames with valid checksums, each is taken on its own, as a device on the line would have
+// heard them apart by the pause between them.
 #include "sim/sim_line_clock.h"
 
 #include <QByteArray>
+#include <QList>
 #include <optional>
 
 class SimFrameSplitter {
@@ -15,8 +19,8 @@ public:
 
     void setIdleGap(SimLineClock::duration gap) { gap_ = gap; }
 
-    // The bytes of one read; the frame when they complete one.
-    std::optional<QByteArray> feed(const QByteArray& bytes, SimLineClock::time_point now);
+    // The bytes of one read; the frames they complete, in order.
+    QList<QByteArray> feed(const QByteArray& bytes, SimLineClock::time_point now);
     // The gathered bytes once the line has been quiet for the gap.
     std::optional<QByteArray> expire(SimLineClock::time_point now);
     // When expire() will give the gathered bytes; nullopt when nothing is gathered.

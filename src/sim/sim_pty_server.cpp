@@ -169,8 +169,8 @@ void SimPtyServer::readAvailable(SimLineClock::time_point now) {
             requestWireEnd_ = std::max(now, requestWireEnd_) + simMs(n * perChar);
         else
             requestWireEnd_ = now;
-        if (const auto frame = splitter_.feed(QByteArray(buffer, n), now))
-            frameArrived(*frame);
+        for (const QByteArray& frame : splitter_.feed(QByteArray(buffer, n), now))
+            frameArrived(frame);
     }
 }
 

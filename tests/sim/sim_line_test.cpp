@@ -40,9 +40,38 @@ TEST(SimFrameSplitter, FrameEndsWithItsChecksumEvenWhenSplitAcrossReads) {
     SimFrameSplitter splitter;
     const auto t = SimLineClock::now();
     const QByteArray request = frame("110400010002");
-    EXPECT_FALSE(splitter.feed(request.left(3), t));
-    EXPECT_EQ(splitter.feed(request.mid(3), t), request);
+    EXPECT_TRUE(splitter.feed(request.left(3), t).isEmpty());
+    EXPECT_EQ(splitter.feed(request.mid(3), t), QList<QByteArray>{request});
     EXPECT_FALSE(splitter.deadline());
+}
+
+// A simulator kept from running reads requests sent apart in time as one run of bytes: a device
+// would have heard each, and a scan that finds no answer to them misses the devices.
+TEST(SimFrameSplitter, RequestsReadTogetherAreTakenEachOnItsOwn) {
+    const QByteArray read3 = frame("030400010001"), ident4 = frame("0411"), read9 = frame("090400010001");
+    struct Case {
+        const char* name;
+        QList<QByteArray> reads;
+        QList<QByteArray> frames; // what the last read completes
+        bool gathering;           // bytes left waiting for the gap
+    };
+    const Case cases[] = {
+        {"two in one read", {read3 + ident4}, {read3, ident4}, false},
+        {"three in one read", {ident4 + read9 + read3}, {ident4, read9, read3}, false},
+        {"one and the start of the next", {read3 + read9.left(5)}, {}, true},
+        {"the rest of the next comes", {read3 + read9.left(5), read9.mid(5)}, {read3, read9}, false},
+        {"a frame behind noise waits for the gap", {QByteArray::fromHex("ff00") + read9}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimFrameSplitter splitter;
+        const auto t = SimLineClock::now();
+        QList<QByteArray> frames;
+        for (const QByteArray& bytes : c.reads)
+            frames = splitter.feed(bytes, t);
+        EXPECT_EQ(frames, c.frames);
+        EXPECT_EQ(splitter.deadline().has_value(), c.gathering);
+    }
 }
 
 TEST(SimFrameSplitter, GarbageIsTakenAsOneFrameAfterTheIdleGap) {
