@@ -2,8 +2,7 @@
 
 #include "platform/errors.h"
 
-uint16_t CalcCRC16(const uint8_t* bytes, size_t count) {
-    uint16_t crc = 0xFFFF;
+uint16_t CalcCRC16(const uint8_t* bytes, size_t count, uint16_t crc) {
     for (size_t i = 0; i < count; ++i) {
         crc ^= bytes[i];
         for (int bit = 0; bit < 8; ++bit)

@@ -9,7 +9,9 @@
 // The checksum buffer holds a whole RTU frame: 256 bytes with the checksum.
 constexpr int MaxFrameBytesBeforeCrc = 254;
 
-uint16_t CalcCRC16(const uint8_t* bytes, size_t count);
+// `crc` carries on a checksum over bytes that came before; over a whole frame with its checksum
+// the result is zero.
+uint16_t CalcCRC16(const uint8_t* bytes, size_t count, uint16_t crc = 0xFFFF);
 uint16_t CalcCRC16(const QByteArray& bytes);
 
 // value*16 + digit for each character; never fails, wraps as a 32-bit integer.

@@ -10,19 +10,13 @@ namespace {
 
 constexpr qsizetype ShortestFrame = 4; // address, function, checksum
 
-uint16_t crcStep(uint16_t crc, char byte) {
-    crc ^= static_cast<uint8_t>(byte);
-    for (int bit = 0; bit < 8; ++bit)
-        crc = (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
-    return crc;
-}
-
 // The ends of the frames that the bytes from `from` on are made of, shortest first; false when
-// they are not wholly frames. A frame's checksum run over the frame itself comes to zero.
+// they are not wholly frames.
 bool cutIntoFrames(const QByteArray& bytes, qsizetype from, QList<qsizetype>* ends) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     uint16_t crc = 0xFFFF;
     for (qsizetype i = from; i < bytes.size(); ++i) {
-        crc = crcStep(crc, bytes[i]);
+        crc = CalcCRC16(data + i, 1, crc);
         const qsizetype end = i + 1;
         if (crc != 0 || end - from < ShortestFrame)
             continue;
