@@ -1,13 +1,10 @@
 #include "register/register_backlog.h"
 
+#include "platform/line_append.h"
 #include "platform/shared_file_lock.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,17 +43,8 @@ QString RegisterBacklog::append(const QByteArray& line) {
     SharedFileLock lock(lockPath(path_));
     if (lock.TryLock(LockWaitMs) != SharedFileLock::Result::Locked)
         return QStringLiteral("%1: занят или недоступен (%2)").arg(path_, lock.ErrorText());
-    // One write of the whole line to a file opened for appending, then synced: a station stopped
-    // at any moment leaves whole lines and at most one cut short at the end.
-    const int fd =
-        ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0664);
-    if (fd < 0)
-        return QStringLiteral("%1: %2").arg(path_, QString::fromLocal8Bit(std::strerror(errno)));
-    const bool written = ::write(fd, line.constData(), std::size_t(line.size())) == line.size();
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || !synced)
-        return QStringLiteral("%1: не записан").arg(path_);
+    if (const int error = AppendWholeLine(path_, line, 0664))
+        return QStringLiteral("%1: %2").arg(path_, qt_error_string(error));
     return {};
 }
 

@@ -2,14 +2,8 @@
 // The results file: JSON Lines, one device a line (results_record.h), appended to by every slot
 // of a station at once, in threads or in processes, and read by whoever counts the shift.
 //
-// A line is written whole or not at all. Each append opens the file on its own with O_APPEND,
-// takes an exclusive flock() on it (per open file, so it keeps threads of one process apart as
-// well as processes, and the kernel drops it when a killed holder dies), and hands the whole line
-// to one write(). A write that fails part-way (a full disk) is cut back off the file. What a kill
-// in the middle of a write could still leave is a torn last line without its "\n": before writing,
-// the appender looks at the file's last byte and, when it is not "\n", starts its record on a new
-// line, so a torn line is never extended into the next record and stays a line of its own that
-// the reader reports (unless only its "\n" was missing: the line break then ends a whole record).
+// A line is written whole or not at all, and a torn line left by a killed writer is never
+// extended into the next record (platform/line_append.h); the reader reports such a line.
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>

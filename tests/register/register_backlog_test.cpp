@@ -79,3 +79,19 @@ TEST(RegisterBacklog, DrainKeepsWhatWasNotEntered) {
     EXPECT_FALSE(QFile::exists(backlog.Path()));
     EXPECT_EQ(backlog.Drain([](const BacklogEntry&) { return true; }), QString());
 }
+
+// A station killed in the middle of a line leaves it torn; the next number is still read whole.
+TEST(RegisterBacklog, ALineTornByAKillDoesNotSwallowTheNext) {
+    QTemporaryDir dir;
+    RegisterBacklog backlog(dir.filePath("register_backlog.txt"));
+    QFile torn(backlog.Path());
+    ASSERT_TRUE(torn.open(QIODevice::WriteOnly));
+    torn.write("reserved\t6102\t41\tbench\t\t17\t\t2026-12-13T10:00:00Z\nreserved\t6102\t4");
+    torn.close();
+    ASSERT_EQ(backlog.Reserved("6102", 42, RegisterClaim{"bench", "", 18, ""}), QString());
+    ASSERT_TRUE(torn.open(QIODevice::ReadOnly));
+    QList<int> numbers;
+    for (const BacklogEntry& entry : RegisterBacklog::Parse(torn.readAll()))
+        numbers << entry.number;
+    EXPECT_EQ(numbers, (QList<int>{41, 42}));
+}
